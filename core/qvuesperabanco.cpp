@@ -1,5 +1,6 @@
 #include "core/qvuesperabanco.h"
 
+#include "core/qvucontexto.h"
 #include "core/qvuexecconsulta.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
@@ -9,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -52,18 +55,22 @@ struct TSocket {
     quint64 Ino = 0;
 };
 
-// The peer's port of a TCP socket; 0 for any other.
-int portaRemota(int Fd)
+// The peer of a socket: its TCP port (0 for none), or whether it is a local socket.
+struct TPar {
+    int Porta = 0;
+    bool Local = false;
+};
+TPar parRemoto(int Fd)
 {
     sockaddr_storage a{};
     socklen_t n = sizeof(a);
     if (::getpeername(Fd, reinterpret_cast<sockaddr *>(&a), &n) != 0)
-        return 0;
+        return {};
     if (a.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<sockaddr_in *>(&a)->sin_port);
+        return {ntohs(reinterpret_cast<sockaddr_in *>(&a)->sin_port), false};
     if (a.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<sockaddr_in6 *>(&a)->sin6_port);
-    return 0;
+        return {ntohs(reinterpret_cast<sockaddr_in6 *>(&a)->sin6_port), false};
+    return {0, a.ss_family == AF_UNIX};
 }
 
 // The process's sockets now.
@@ -101,6 +108,17 @@ TCodigoDialeto dialetoDoDriver(const QString &Driver)
     return TCodigoDialeto::Outro;
 }
 
+// The server's port when the connection sets none.
+int portaPadrao(TCodigoDialeto Dialeto)
+{
+    switch (Dialeto) {
+    case TCodigoDialeto::PostgreSQL: return 5432;
+    case TCodigoDialeto::MySQL: return 3306;
+    case TCodigoDialeto::InterBase: return 3050;
+    default: return 0;
+    }
+}
+
 QString textoCancelamento(TCodigoDialeto Dialeto, const QString &Id)
 {
     switch (Dialeto) {
@@ -114,10 +132,7 @@ QString textoCancelamento(TCodigoDialeto Dialeto, const QString &Id)
 
 struct TEsperaBanco::Estado {
     // Set on creation (main thread).
-    QString Driver, Host, Banco, Usuario, Senha, Opcoes;
-    int Porta = -1;
-    TCodigoDialeto Dialeto = TCodigoDialeto::Outro;
-    QString Sessao;
+    TSessaoParada Alvo; // the connection's parameters and its session (when known)
     std::vector<TSocket> Sockets; // the connection's (a statement's wait)
     std::set<quint64> Antes;      // the process's before the opening
     bool Abertura = false;
@@ -130,23 +145,37 @@ struct TEsperaBanco::Estado {
     int Tentativas = 0;             // cancels sent
     Relogio::time_point InicioCancel; // when the one in flight began
 
+    std::thread Cancelamento;         // the cancel's thread (the last one)
+
     // The cancel's own thread.
     std::atomic<bool> CancelEmCurso{false};
     std::atomic<bool> CancelSemConexao{false}; // its connection could not be opened
 
     std::atomic<bool> Interrompida{false};
     std::atomic<bool> InterrompidaPorSinal{false};
+    // The limit cut a wait on a lock that another session holds (found before the cancel).
+    std::atomic<bool> EsperaTrava{false};
     // The cancel runs only while the wait lasts (a later statement is not its business).
     std::mutex MutexAtiva;
     bool Ativa = true;
 
-    // The sockets of the connection being opened: new since the start, to its port.
+    // The sockets of the connection being opened: new since the start and to its server
+    // (TCP to its port; a local socket only for a connection without a host, or to
+    // "localhost", or to a folder), not those that other threads open meanwhile elsewhere.
     std::vector<TSocket> socketsNovos() const
     {
+        const QString &host = Alvo.Host;
+        const int porta = Alvo.Porta > 0 ? Alvo.Porta : portaPadrao(Alvo.Dialeto);
+        const bool local = host.isEmpty() || host.startsWith(QLatin1Char('/')) ||
+                           host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
         std::vector<TSocket> l;
-        for (const TSocket &s : socketsAbertos())
-            if (!Antes.count(s.Ino) && (Porta <= 0 || portaRemota(s.Fd) == Porta || portaRemota(s.Fd) == 0))
+        for (const TSocket &s : socketsAbertos()) {
+            if (Antes.count(s.Ino))
+                continue;
+            const TPar par = parRemoto(s.Fd);
+            if (par.Local ? local : par.Porta > 0 && (porta <= 0 || par.Porta == porta))
                 l.push_back(s);
+        }
         return l;
     }
 };
@@ -166,14 +195,15 @@ TVigia &vigia()
     return *v;
 }
 
-void fechaSockets(TEsperaBanco::Estado &E)
+// JaFechada: the sockets were shut down before (a later pass tells only of new ones).
+void fechaSockets(TEsperaBanco::Estado &E, bool JaFechada)
 {
     const std::vector<TSocket> l = E.Abertura ? E.socketsNovos() : E.Sockets;
     int n = 0;
     for (const TSocket &s : l)
         if (aindaAberto(s) && ::shutdown(s.Fd, SHUT_RDWR) == 0)
             ++n;
-    if (n == 0 && E.Etapa == 2)
+    if (n == 0 && JaFechada)
         return;
     GravaLog(QStringLiteral("EsperaBanco - Conexão com o banco de dados fechada (") + QString::number(n) +
                  QStringLiteral(" socket(s))."),
@@ -181,48 +211,49 @@ void fechaSockets(TEsperaBanco::Estado &E)
 }
 
 // The cancel through a second connection, on a thread of its own (the watcher never waits
-// on a server). The kill is sent only while the wait lasts; Fecha: the connection's
-// sockets are shut down after it (the last resort; the statement no longer waits on the
-// server all the same).
+// on a server; the wait's end joins it). The stop is sent only while the wait lasts;
+// Fecha: the connection's sockets are shut down after it (the last resort; the statement
+// no longer waits on the server all the same). Under the watcher's lock.
 void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fecha)
 {
-    std::thread([E, Fecha] {
-        static std::atomic<int> contador{0};
-        const QString nome = QStringLiteral("ombrix_espera_cancela_") + QString::number(++contador);
-        const QString texto = textoCancelamento(E->Dialeto, E->Sessao);
+    if (E->Cancelamento.joinable())
+        E->Cancelamento.join(); // it has ended (CancelEmCurso is its last step)
+    E->Cancelamento = std::thread([E, Fecha] {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(E->Driver, nome);
-            db.setHostName(E->Host);
-            if (E->Porta > 0)
-                db.setPort(E->Porta);
-            db.setDatabaseName(E->Banco);
-            db.setUserName(E->Usuario);
-            db.setPassword(E->Senha);
-            db.setConnectOptions(E->Opcoes);
-            const bool aberta = db.open();
-            // The database's client library may have taken the end signals over.
-            ombrix::ReinstalaEncerramentoPorSinal();
             std::lock_guard<std::mutex> ativa(E->MutexAtiva);
-            if (!aberta) {
-                GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") +
-                             db.lastError().text().trimmed(),
-                         true, true);
-                E->CancelSemConexao = true;
-            } else if (E->Ativa) {
-                GravaLog(texto, false, true);
-                QSqlQuery q(db);
-                if (!q.exec(texto))
-                    GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") +
-                                 q.lastError().text().trimmed(),
-                             true, true);
+            if (E->Ativa) {
+                QString erro;
+                bool semConexao = false;
+                // Past the limit, a wait on someone else's lock is named as such.
+                const auto trava = [&E](QSqlDatabase &Db) {
+                    if (E->InterrompidaPorSinal || E->EsperaTrava)
+                        return;
+                    for (const QString &sql : TextosEsperaTrava(E->Alvo.Dialeto, E->Alvo.Id)) {
+                        QSqlQuery t(Db);
+                        if (t.exec(sql) && t.next() && t.value(0).toInt() > 0) {
+                            E->EsperaTrava = true;
+                            break;
+                        }
+                    }
+                };
+                if (!ParaInstrucaoNoServidor(E->Alvo, &erro, &semConexao, E->Limite, trava)) {
+                    GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") + erro, true, true);
+                    E->CancelSemConexao = semConexao;
+                }
+                if (Fecha) {
+                    bool jaFechada = false;
+                    {
+                        std::lock_guard<std::mutex> t(vigia().Mutex);
+                        jaFechada = E->Etapa == 2;
+                    }
+                    fechaSockets(*E, jaFechada);
+                }
             }
-            if (Fecha && E->Ativa)
-                fechaSockets(*E);
-            db.close();
         }
-        QSqlDatabase::removeDatabase(nome);
+        // The database's client library may have taken the end signals over.
+        ombrix::ReinstalaEncerramentoPorSinal();
         E->CancelEmCurso = false;
-    }).detach();
+    });
 }
 
 // One step of an interrupted wait (under the watcher's lock). The statement that runs is
@@ -242,7 +273,7 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
                                         QStringLiteral(").")),
                  true, true);
     const bool cancelavel =
-        !E->Abertura && IdSessaoValido(E->Sessao) && !textoCancelamento(E->Dialeto, E->Sessao).isEmpty();
+        !E->Abertura && IdSessaoValido(E->Alvo.Id) && !textoCancelamento(E->Alvo.Dialeto, E->Alvo.Id).isEmpty();
     if (cancelavel && E->Etapa < 2 && !E->CancelSemConexao) {
         if (!E->CancelEmCurso) {
             const bool ultima = ++E->Tentativas >= TentativasCancelamento;
@@ -260,7 +291,7 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
             return;
         }
     }
-    fechaSockets(*E);
+    fechaSockets(*E, E->Etapa == 2);
     E->Etapa = 2;
     // An opening may try again on a new socket (PostgreSQL without SSL after SSL, another
     // address of the host): those are shut down as well while it lasts.
@@ -334,20 +365,13 @@ TEsperaBanco::TEsperaBanco(const QSqlDatabase &Conexao, Tipo Modo, int Limite)
     : m_estado(std::make_shared<Estado>())
 {
     Estado &e = *m_estado;
-    e.Driver = Conexao.driverName();
-    e.Host = Conexao.hostName();
-    e.Porta = Conexao.port();
-    e.Banco = Conexao.databaseName();
-    e.Usuario = Conexao.userName();
-    e.Senha = Conexao.password();
-    e.Opcoes = Conexao.connectOptions();
-    e.Dialeto = dialetoDoDriver(e.Driver);
+    e.Alvo = SessaoDaConexao(Conexao, dialetoDoDriver(Conexao.driverName()), QString());
     e.Abertura = Modo == Tipo::Abertura;
     if (e.Abertura) {
         for (const TSocket &s : socketsAbertos())
             e.Antes.insert(s.Ino);
     } else if (const QSqlDriver *d = Conexao.driver()) {
-        e.Sessao = d->property(PropriedadeSessao).toString();
+        e.Alvo.Id = d->property(PropriedadeSessao).toString();
         for (const QVariant &v : d->property(PropriedadeSockets).toList()) {
             const QVariantList par = v.toList();
             if (par.size() == 2)
@@ -372,9 +396,17 @@ TEsperaBanco::~TEsperaBanco()
         std::lock_guard<std::mutex> ativa(m_estado->MutexAtiva);
         m_estado->Ativa = false;
     }
-    TVigia &v = vigia();
-    std::lock_guard<std::mutex> trava(v.Mutex);
-    v.Esperas.remove(m_estado);
+    std::thread cancelamento;
+    {
+        TVigia &v = vigia();
+        std::lock_guard<std::mutex> trava(v.Mutex);
+        v.Esperas.remove(m_estado);
+        cancelamento = std::move(m_estado->Cancelamento);
+    }
+    // No cancel starts from now on; the one that runs sends nothing more, and its own
+    // connection is watched.
+    if (cancelamento.joinable())
+        cancelamento.join();
 }
 
 bool TEsperaBanco::Interrompida() const { return m_estado->Interrompida; }
@@ -385,6 +417,10 @@ QString TEsperaBanco::Motivo() const
         return {};
     if (m_estado->InterrompidaPorSinal)
         return QStringLiteral("A espera no banco de dados foi interrompida pelo encerramento do programa.");
+    if (m_estado->EsperaTrava)
+        return QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do banco de dados há mais de ") +
+               QString::number(m_estado->Limite) + QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() +
+               QStringLiteral(" da configuração).");
     return QStringLiteral("O banco de dados não respondeu em ") + QString::number(m_estado->Limite) +
            QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() + QStringLiteral(" da configuração).");
 }
@@ -411,4 +447,123 @@ bool MarqueConexaoAberta(QSqlDatabase &Conexao, const TEsperaBanco *Abertura)
         return false;
     d->setProperty(PropriedadeSessao, id);
     return true;
+}
+
+TSessaoParada SessaoDaConexao(const QSqlDatabase &Conexao, TCodigoDialeto Dialeto, const QString &Id)
+{
+    TSessaoParada s;
+    s.Driver = Conexao.driverName();
+    s.Host = Conexao.hostName();
+    s.Porta = Conexao.port();
+    s.Banco = Conexao.databaseName();
+    s.Usuario = Conexao.userName();
+    s.Senha = Conexao.password();
+    s.Opcoes = Conexao.connectOptions();
+    s.Dialeto = Dialeto;
+    s.Id = Id;
+    return s;
+}
+
+namespace {
+// The stop's statements on the open connection k (see ParaInstrucaoNoServidor).
+bool paraNaConexao(QSqlDatabase &k, const TSessaoParada &S, QString *Erro)
+{
+    QSqlQuery q(k);
+    const auto falhou = [&] {
+        const QString t = q.lastError().text().trimmed();
+        *Erro = t.isEmpty() ? QStringLiteral("Erro ao cancelar a instrução.") : t;
+        return false;
+    };
+    const auto naoLocalizado = [&](const QString &Sql) {
+        GravaLog(QStringLiteral("ERRO: Processo não localizado!"), true, true);
+        if (!Sql.isEmpty())
+            GravaLog(Sql, false);
+        *Erro = QStringLiteral("Processo não localizado!");
+        return false;
+    };
+    // The stop's statement goes to the log before it runs.
+    const auto executa = [&](const QString &Sql) {
+        GravaLog(Sql, false);
+        return q.exec(Sql);
+    };
+    if (!IdSessaoValido(S.Id))
+        return naoLocalizado(QString());
+    switch (S.Dialeto) {
+    case TCodigoDialeto::Oracle: {
+        const TComandoSQL c = TextoSessaoOracle(S.Id, S.UsuarioBanco);
+        if (!q.prepare(c.Texto))
+            return falhou();
+        for (const QVariant &v : c.Parametros)
+            q.addBindValue(v);
+        if (!q.exec())
+            return falhou();
+        const QString log = TextoComandoLiteral(c, ContextoDoDialeto(TCodigoDialeto::Oracle));
+        if (!q.next())
+            return naoLocalizado(log);
+        const QString serial = q.value(1).toString().trimmed();
+        q.finish();
+        const QString kill = TextoKillOracle(S.Id, serial);
+        if (kill.isEmpty())
+            return naoLocalizado(log);
+        return executa(kill) || falhou();
+    }
+    case TCodigoDialeto::SQLServer: return executa(TextoKillSQLServer(S.Id)) || falhou();
+    case TCodigoDialeto::PostgreSQL: {
+        const QString sql = TextoCancelaPostgreSQL(S.Id);
+        if (!executa(sql))
+            return falhou();
+        if (!q.next() || !q.value(0).toBool())
+            return naoLocalizado(sql);
+        return true;
+    }
+    case TCodigoDialeto::MySQL: return executa(TextoCancelaMySQL(S.Id)) || falhou();
+    // No row when the statement is between two steps: the caller sends it again meanwhile.
+    case TCodigoDialeto::InterBase: return executa(TextoCancelaFirebird(S.Id)) || falhou();
+    default: *Erro = QStringLiteral("Processo não localizado!"); return false;
+    }
+}
+} // namespace
+
+bool ParaInstrucaoNoServidor(const TSessaoParada &Sessao, QString *Erro, bool *SemConexao, int Limite,
+                             const std::function<void(QSqlDatabase &)> &Antes)
+{
+    if (SemConexao)
+        *SemConexao = false;
+    const QString nome = QStringLiteral("ombrix_para_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase k = QSqlDatabase::addDatabase(Sessao.Driver, nome);
+        if (!k.isValid()) {
+            *Erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
+        } else {
+            k.setHostName(Sessao.Host);
+            if (Sessao.Porta > 0)
+                k.setPort(Sessao.Porta);
+            k.setDatabaseName(Sessao.Banco);
+            k.setUserName(Sessao.Usuario);
+            k.setPassword(Sessao.Senha);
+            k.setConnectOptions(Sessao.Opcoes);
+            // The opening and the stop are one wait: a silent server cuts it, not the caller.
+            TEsperaBanco espera(k, TEsperaBanco::Tipo::Abertura, Limite);
+            const bool aberta = k.open();
+            // The database's client library may have taken the end signals over.
+            ombrix::ReinstalaEncerramentoPorSinal();
+            if (!aberta) {
+                const QString t = k.lastError().text().trimmed();
+                *Erro = espera.Interrompida() ? espera.Motivo()
+                                              : t.isEmpty() ? QStringLiteral("Erro ao abrir a conexão.") : t;
+                if (SemConexao)
+                    *SemConexao = true;
+            } else {
+                if (Antes)
+                    Antes(k);
+                ok = paraNaConexao(k, Sessao, Erro);
+                if (!ok && espera.Interrompida())
+                    *Erro = espera.Motivo();
+                k.close();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return ok;
 }

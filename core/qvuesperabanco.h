@@ -16,14 +16,22 @@
 // The caller sees the statement (or the open) fail, as when the database goes away, and
 // asks Interrompida() why.
 //
-// A watched wait is an object on the main thread's stack (TEsperaBanco); waits may nest.
+// A watched wait is an object on the stack of the thread that waits (TEsperaBanco); waits
+// may nest. The cancel's thread belongs to its wait: the wait's end joins it, so no thread
+// of the watcher but its own outlives the wait that started it.
+//
+// ParaInstrucaoNoServidor is the one way the suite stops a statement on the server (the
+// watcher, the query runner's Cancel): a connection of its own, watched in turn.
 #include "core/qvufnger_dialeto.h"
+#include "platform/erro.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 inline constexpr int LimiteEsperaBancoPadrao = 30;
 // The setting's key in section "GERAL".
@@ -73,3 +81,47 @@ bool MarqueConexaoAberta(QSqlDatabase &Conexao, const TEsperaBanco *Abertura = n
 // the end signal), remembers its session for the watcher and runs the dialect's session
 // statements. False with the reason in Erro.
 bool AbraConexaoVigiada(QSqlDatabase &Conexao, TCodigoDialeto Dialeto, QSqlError *Erro = nullptr);
+
+// Runs Passos (given the wait) under a watched wait on Conexao: a row that someone else
+// holds locked is waited for within the limit, and not past the program's end. A failure
+// of a wait that the watcher cut is told with its reason before the server's error.
+namespace ombrix {
+template <typename F>
+auto vigiado(const QSqlDatabase &Conexao, F &&Passos)
+{
+    TEsperaBanco espera(Conexao);
+    try {
+        return Passos(std::as_const(espera));
+    } catch (const ombrix::Erro &e) {
+        if (espera.Interrompida())
+            throw ombrix::Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), ombrix::TipoErro::Cancelado);
+        throw;
+    }
+}
+} // namespace ombrix
+
+// A session whose running statement is to be stopped: the parameters of its connection
+// (the stop goes to the same server through a connection of its own; a kill-session
+// account may stand in for the session's), the session's id as read when it was opened,
+// and for Oracle the session's database account (the session is looked up under it).
+struct TSessaoParada {
+    QString Driver, Host, Banco, Usuario, Senha, Opcoes;
+    int Porta = -1;
+    TCodigoDialeto Dialeto = TCodigoDialeto::Outro;
+    QString Id;
+    QString UsuarioBanco;
+};
+// The session Id of Conexao (its parameters; on the connection's own thread).
+TSessaoParada SessaoDaConexao(const QSqlDatabase &Conexao, TCodigoDialeto Dialeto, const QString &Id);
+
+// Stops the statement that runs in Sessao on the server (PostgreSQL pg_cancel_backend,
+// MariaDB/MySQL KILL QUERY, Firebird DELETE FROM MON$STATEMENTS of the attachment,
+// SQL Server KILL, Oracle ALTER SYSTEM KILL SESSION of the session found under its
+// account), through a connection of its own opened for it and closed after. Its opening and
+// the stop's statement are one watched wait (Limite seconds; 0: LimiteEsperaBanco()), so a
+// server gone silent holds the caller no longer. The stop's statement goes to the log
+// before it runs. True when the server took it; false with the reason in Erro (the server's
+// message, or "Processo não localizado!"), *SemConexao when the connection could not be
+// opened. Antes, when given, runs on the open connection before the stop. Any thread.
+bool ParaInstrucaoNoServidor(const TSessaoParada &Sessao, QString *Erro, bool *SemConexao = nullptr, int Limite = 0,
+                             const std::function<void(QSqlDatabase &)> &Antes = {});

@@ -33,11 +33,6 @@ QString textoErro(const QSqlError &e)
     return t.isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : t;
 }
 
-QString textoParaLog(const TComandoSQL &c, TCodigoDialeto dialeto)
-{
-    return TextoComandoLiteral(c, ContextoDoDialeto(dialeto));
-}
-
 // Moves the fields and rows that the worker read into the caller's dataset (left closed).
 void instalaLinhas(Dataset &destino, Dataset &origem)
 {
@@ -209,6 +204,22 @@ QString TextoCancelaFirebird(const QString &Id)
         return {};
     return QStringLiteral("DELETE FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ") + Id +
            QStringLiteral(" AND MON$STATE <> 0");
+}
+
+QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id)
+{
+    if (!IdSessaoValido(Id))
+        return {};
+    switch (TipoServidor) {
+    case TCodigoDialeto::PostgreSQL:
+        return {QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ") + Id + QStringLiteral(" AND NOT granted")};
+    case TCodigoDialeto::MySQL:
+        return {QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + Id +
+                    QStringLiteral(" AND STATE LIKE 'Waiting for%lock%'"),
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = ") + Id +
+                    QStringLiteral(" AND trx_state = 'LOCK WAIT'")};
+    default: return {};
+    }
 }
 
 bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor)
@@ -545,104 +556,25 @@ QString TExecutorConsulta::semSegredos(const QString &Texto) const
     return t;
 }
 
-bool TExecutorConsulta::conectaKill(const QString &Nome, QString *Erro)
+bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
 {
-    QSqlDatabase k = QSqlDatabase::cloneDatabase(m_pedido.Conexao.connectionName(), Nome);
-    if (!k.isValid()) {
-        *Erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
-        return false;
-    }
-    // dbGeralKill: the same server, the kill-session account; PostgreSQL and MariaDB/MySQL
+    // The same server, the kill-session account; PostgreSQL, MariaDB/MySQL and Firebird
     // stop their own statements with the session's account when none is given.
     const TCodigoDialeto tipo = m_pedido.dialeto();
+    TSessaoParada s = SessaoDaConexao(m_pedido.Conexao, tipo, Id);
+    s.UsuarioBanco = m_pedido.UsuarioBanco;
     const bool contaPropria = (tipo == TCodigoDialeto::PostgreSQL || tipo == TCodigoDialeto::MySQL ||
                                tipo == TCodigoDialeto::InterBase) &&
                               m_pedido.UsuarioKill.isEmpty();
     if (!contaPropria) {
-        k.setUserName(m_pedido.UsuarioKill);
-        k.setPassword(m_pedido.SenhaKill);
+        s.Usuario = m_pedido.UsuarioKill;
+        s.Senha = m_pedido.SenhaKill;
     }
-    if (!k.open()) {
-        *Erro = semSegredos(textoErro(k.lastError()));
-        return false;
-    }
-    return true;
-}
-
-bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
-{
-    const QString nome = QStringLiteral("ombrix_kill_") + QUuid::createUuid().toString(QUuid::Id128);
-    const TCodigoDialeto tipo = m_pedido.dialeto();
-    bool ok = false;
-    {
-        if (!conectaKill(nome, Erro)) {
-            QSqlDatabase::removeDatabase(nome);
-            return false;
-        }
-        QSqlDatabase dbGeralKill = QSqlDatabase::database(nome, false);
-        QSqlQuery quCancela(dbGeralKill);
-        auto falhou = [&]() {
-            *Erro = semSegredos(textoErro(quCancela.lastError()));
-            return false;
-        };
-        auto naoLocalizado = [&](const QString &sql) {
-            GravaLog(QStringLiteral("ERRO: Processo não localizado!"), true, true);
-            if (!sql.isEmpty())
-                GravaLog(sql, false);
-            *Erro = QStringLiteral("Processo não localizado!");
-            return false;
-        };
-        // The kill statement goes to the log before it runs.
-        auto executa = [&](const QString &sql) {
-            GravaLog(sql, false);
-            return quCancela.exec(sql);
-        };
-        ok = [&]() {
-            if (!IdSessaoValido(Id))
-                return naoLocalizado(QString());
-            switch (tipo) {
-            case TCodigoDialeto::Oracle: {
-                const TComandoSQL c = TextoSessaoOracle(Id, m_pedido.UsuarioBanco);
-                if (!quCancela.prepare(c.Texto))
-                    return falhou();
-                for (const QVariant &v : c.Parametros)
-                    quCancela.addBindValue(v);
-                if (!quCancela.exec())
-                    return falhou();
-                if (!quCancela.next())
-                    return naoLocalizado(textoParaLog(c, TCodigoDialeto::Oracle));
-                const QString serial = quCancela.value(1).toString().trimmed();
-                quCancela.finish();
-                const QString kill = TextoKillOracle(Id, serial);
-                if (kill.isEmpty())
-                    return naoLocalizado(textoParaLog(c, TCodigoDialeto::Oracle));
-                return executa(kill) || falhou();
-            }
-            case TCodigoDialeto::SQLServer:
-                return executa(TextoKillSQLServer(Id)) || falhou();
-            case TCodigoDialeto::PostgreSQL: {
-                const QString sql = TextoCancelaPostgreSQL(Id);
-                if (!executa(sql))
-                    return falhou();
-                if (!quCancela.next() || !quCancela.value(0).toBool())
-                    return naoLocalizado(sql);
-                return true;
-            }
-            case TCodigoDialeto::MySQL:
-                return executa(TextoCancelaMySQL(Id)) || falhou();
-            case TCodigoDialeto::InterBase:
-                // No row when the statement is between two steps: sent again meanwhile.
-                return executa(TextoCancelaFirebird(Id)) || falhou();
-            default:
-                *Erro = QStringLiteral("Processo não localizado!");
-                return false;
-            }
-        }();
-        quCancela.finish();
-        dbGeralKill.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
-    return ok;
+    QString erro;
+    if (ParaInstrucaoNoServidor(s, &erro))
+        return true;
+    *Erro = semSegredos(erro);
+    return false;
 }
 
 bool TExecutorConsulta::cancel() { return cancela(false); }

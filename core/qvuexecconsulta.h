@@ -47,6 +47,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QVariantList>
@@ -154,6 +155,11 @@ QString TextoCancelaMySQL(const QString &Id);
 // Firebird: the running statements of the attachment deleted from the monitoring table
 // (the server cancels them; the attachment stays). Empty when the id is not valid.
 QString TextoCancelaFirebird(const QString &Id);
+// Statements that count (column 0, above 0) whether the session waits on a lock that
+// another session holds (PostgreSQL, MariaDB/MySQL: a table's, then a row's, which needs
+// the right to read the InnoDB transactions); none for another dialect or an id that is
+// not valid.
+QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id);
 // True when the program's end stops a running statement of that dialect on the server.
 bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 
@@ -294,7 +300,6 @@ private:
     void repeteCancelamento();
     // Runs the dialect's kill for the worker's session; false with `Erro` filled.
     bool mataSessao(const QString &Id, QString *Erro);
-    bool conectaKill(const QString &Nome, QString *Erro);
     // A server message with the kill account's name and password taken out.
     QString semSegredos(const QString &Texto) const;
 

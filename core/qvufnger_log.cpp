@@ -52,6 +52,8 @@ QString ArquivoLog() { return g_arquivoLog; }
 
 QString ArquivoLogAnterior(const QString &Arquivo) { return Arquivo + QStringLiteral(".1"); }
 
+QString ArquivoLogCheio(const QString &Arquivo) { return Arquivo + QStringLiteral(".2"); }
+
 QString ArquivoLogPrevisto()
 {
     QMutexLocker trava(&g_mutex);
@@ -86,12 +88,13 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
     } else {
         const QFileInfo atual(g_arquivoLog);
         existe = atual.exists();
-        // A program that runs for months keeps its log to a size: the full one becomes the
-        // previous one, and the log starts anew.
+        // A program that runs for months keeps its log to a size: the full one is set aside
+        // (replacing the one set aside before), and the log starts anew. The previous
+        // run's log stays: after a crash it may be the only account of it.
         if (existe && g_tamanhoMaximo > 0 && atual.size() >= g_tamanhoMaximo) {
-            const QString anterior = ArquivoLogAnterior(g_arquivoLog);
-            QFile::remove(anterior);
-            if (QFile::rename(g_arquivoLog, anterior))
+            const QString cheio = ArquivoLogCheio(g_arquivoLog);
+            QFile::remove(cheio);
+            if (QFile::rename(g_arquivoLog, cheio))
                 existe = false;
         }
     }

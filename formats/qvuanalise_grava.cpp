@@ -6,6 +6,7 @@
 #include "platform/xml/xmltree.h"
 #include "platform/xml/xmlwriter.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -369,7 +370,8 @@ bool GraveArquivoAnalise(const QString &caminho, const TDocumentoAnalise &Doc, Q
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(EscrevaAnaliseXml(Doc)) < 0 || !f.commit()) {
         if (erro)
-            *erro = f.errorString();
+            *erro = QStringLiteral("Não foi possível gravar a análise em \"") + QDir::toNativeSeparators(caminho)
+                    + QStringLiteral("\":\r\n") + f.errorString();
         return false;
     }
     return true;

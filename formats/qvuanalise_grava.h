@@ -16,7 +16,8 @@ class XNode;
 std::unique_ptr<ombrix::xml::XNode> ArvoreAnalise(const TDocumentoAnalise &Doc);
 // The bytes of the file: ISO-8859-1 declared, character references for the rest.
 QByteArray EscrevaAnaliseXml(const TDocumentoAnalise &Doc);
-// Writes the file (atomically); false with the reason in `erro`.
+// Writes the file (atomically); false with the message in `erro`: the analysis could not
+// be saved, the file and the system's reason.
 bool GraveArquivoAnalise(const QString &caminho, const TDocumentoAnalise &Doc, QString *erro = nullptr);
 
 // A readable description: sections, tables with their columns and filters (FILTRO, DE,

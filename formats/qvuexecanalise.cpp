@@ -29,6 +29,7 @@
 #include "query/qvuexecucaofinal.h"
 #include "query/qvuexprecampo.h"
 
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -89,47 +90,59 @@ const TColunaAnalise *colunaDoc(const TTabelaAnalise *t, const QString &Nome)
 }
 
 // The value a filter or parameter row of the column starts from: the caller's, else the
-// first saved one.
+// saved one.
 std::optional<TFiltroAnalise> valorFiltro(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E,
                                           const QString &CodTab, const QString &NomCpo)
 {
     if (const auto v = E.Valores.constFind(chave(CodTab, NomCpo)); v != E.Valores.cend())
         return v.value();
-    const TTabelaAnalise *t = Doc.Tabela(CodTab);
-    if (const TColunaAnalise *c = colunaDoc(t, NomCpo); c && !c->Filtros.isEmpty())
-        return c->Filtros.first();
-    // A parameter of a function column is saved under the function, by its name.
-    if (t)
-        for (const TColunaAnalise &c : t->Colunas)
-            for (const TFiltroAnalise &p : c.Parametros.value_or(QList<TFiltroAnalise>()))
-                if (p.Nome.compare(NomCpo, Qt::CaseInsensitive) == 0)
-                    return p;
-    return std::nullopt;
+    return FiltroAnalise(Doc, CodTab, NomCpo);
 }
 
-// The saved line of a run of a saved format ("30;CODTAB;NOMCPO;FILTRO;DE;ATE").
-QString linhaSalva(const TFiltroAnalise &f, const QString &CodTab, const QString &NomCpo)
+// The first saved filter of the document that the query's rows do not apply as written:
+// on a column the dictionary lacks or that has no filter row, an operator the row lacks,
+// values it cannot take or are missing, a column given twice with different filters. The
+// values given for the run stand in for the saved ones. Empty when every one applies.
+QString filtroSalvoQueNaoSeAplica(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E,
+                                  const TAssistenteConsulta &A)
 {
-    return QStringList{QStringLiteral("30"), CodTab, NomCpo, f.Filtro, f.De, f.Ate.value_or(f.De)}.join(
-        QLatin1Char(';'));
-}
-
-// A value holding ";" does not survive the saved line: the row's editors get it whole.
-void corrijaValoresComPontoEVirgula(TFonteConsulta &Fonte, const TDocumentoAnalise &Doc,
-                                    const TEntradaExecucaoAnalise &E)
-{
-    for (TLinhaFiltro &l : Fonte.Filtros) {
-        if (l.IndiceCampo < 0 || l.IndiceCampo >= Fonte.Campos.size() || l.ValorDe.typeId() != QMetaType::QString)
+    auto filtra = [](const TFiltroAnalise &f) {
+        const QString t = f.Filtro.trimmed();
+        return !t.isEmpty() && t != u"0";
+    };
+    for (const QString &codigo : Doc.TabelasDicionario()) {
+        const TTabelaAnalise *t = Doc.Tabela(codigo);
+        const TFonteConsulta *fonte = nullptr;
+        for (const TFonteConsulta &f : A.Modelo.Fontes())
+            if (f.Codigo.compare(codigo, Qt::CaseInsensitive) == 0)
+                fonte = &f;
+        if (!t || !fonte)
             continue;
-        const TItemCampo &c = Fonte.Campos.at(l.IndiceCampo);
-        const auto f = valorFiltro(Doc, E, c.Arquivo.isEmpty() ? Fonte.Codigo : c.Arquivo, c.NomCpoFis);
-        if (!f || (!f->De.contains(QLatin1Char(';')) && !f->Ate.value_or(QString()).contains(QLatin1Char(';'))))
-            continue;
-        for (const QString &erro : {DefinaValorFiltro(l, false, f->De),
-                                    f->Ate.value_or(QString()).isEmpty() ? QString() : DefinaValorFiltro(l, true, *f->Ate)})
-            if (!erro.isEmpty())
-                throw Erro(erro);
+        for (const TColunaAnalise &col : t->Colunas) {
+            if (col.Filtros.isEmpty() || E.Valores.contains(chave(codigo, col.Nome)))
+                continue;
+            const QString campo = codigo + QLatin1Char('.') + col.Nome;
+            const TColunaDicionario *c = A.Dicionario.Coluna(fonte->Codigo, col.Nome);
+            // A date-time column keeps the filter of its date row and then that of its hour row.
+            const int linhas = c && c->TIPDAD == u"@" ? 2 : 1;
+            for (const TColunaAnalise &outra : t->Colunas)
+                if (&outra != &col && outra.Nome.compare(col.Nome, Qt::CaseInsensitive) == 0
+                    && outra.Filtros != col.Filtros && !outra.Filtros.isEmpty())
+                    return QStringLiteral("Campo repetido com filtros diferentes na análise: %1").arg(campo);
+            if (col.Filtros.size() > linhas
+                && std::any_of(col.Filtros.cbegin() + 1, col.Filtros.cend(),
+                               [&col](const TFiltroAnalise &f) { return f != col.Filtros.first(); }))
+                return QStringLiteral("Campo repetido com filtros diferentes na análise: %1").arg(campo);
+            const TFiltroAnalise &f = col.Filtros.first();
+            if (!filtra(f))
+                continue;
+            if (!c)
+                return QStringLiteral("Filtro em campo desconhecido: %1").arg(campo);
+            if (const QString erro = ConfiraFiltroDado(*fonte, *c, f.Filtro); !erro.isEmpty())
+                return erro;
+        }
     }
+    return {};
 }
 
 // The saved list rows in their saved order, put into the list of the work table.
@@ -226,13 +239,32 @@ QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, 
     if (!t)
         return {};
     QStringList falhas;
-    for (const TColunaVirtualAnalise &v : t->Virtuais) {
-        if (Log)
-            Log();
-        const ombrix::query::TExpressionField *e = Colunas.AddExpressao(CampoVirtualSalvo(v, Campos));
-        if (e && e->Erro())
-            falhas << v.Descricao;
+    // The work-table rows of all the columns go in one transaction, and the result's views
+    // hear of the new fields once, at the end: the cost follows the number of columns, not
+    // its square.
+    LocalTable *ox = Colunas.OxCol && Colunas.OxCol->isActive() ? Colunas.OxCol : nullptr;
+    if (ox)
+        ox->beginTransaction();
+    try {
+        const QSignalBlocker mudo(Colunas.DataSet);
+        for (const TColunaVirtualAnalise &v : t->Virtuais) {
+            if (Log)
+                Log();
+            const ombrix::query::TExpressionField *e = Colunas.AddExpressao(CampoVirtualSalvo(v, Campos));
+            if (e && e->Erro())
+                falhas << v.Descricao;
+        }
+    } catch (...) {
+        if (ox)
+            ox->commit();
+        if (Colunas.DataSet)
+            emit Colunas.DataSet->viewReset();
+        throw;
     }
+    if (ox)
+        ox->commit();
+    if (Colunas.DataSet)
+        emit Colunas.DataSet->viewReset();
     return TextoColunasVirtuaisComErro(falhas);
 }
 
@@ -327,10 +359,8 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     a.CriaCampos = [&a](TFonteConsulta &Fonte) { CriaCampos(a.Dicionario, Fonte); };
     a.CriaFiltros = [&](TFonteConsulta &Fonte) {
         CriaFiltrosFonte(a.Dicionario, Fonte, execucao, [&](const TColunaDicionario &c) {
-            const auto f = valorFiltro(Doc, E, c.CODTAB, c.NOMCPO);
-            return f ? linhaSalva(*f, c.CODTAB, c.NOMCPO) : QString();
+            return FiltroDaColuna(valorFiltro(Doc, E, c.CODTAB, c.NOMCPO), c);
         });
-        corrijaValoresComPontoEVirgula(Fonte, Doc, E);
     };
     a.CriaListaCampos = [&a](TFonteConsulta &Fonte) {
         a.CriaCampos(Fonte);
@@ -363,6 +393,8 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
                         f, *a.Dicionario.Coluna(f.Codigo, v.key().section(QLatin1Char('.'), 1)), v->Filtro);
                     !erro.isEmpty())
                     throw Erro(erro, TipoErro::Conversao);
+    if (const QString erro = filtroSalvoQueNaoSeAplica(Doc, E, a); !erro.isEmpty())
+        throw Erro(erro, TipoErro::Conversao);
     if (const QString erro = ErroValoresFiltro(a.Modelo); !erro.isEmpty())
         throw Erro(erro, TipoErro::Conversao);
     for (TFonteConsulta &f : a.Modelo.Fontes()) {
@@ -579,6 +611,27 @@ TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExe
     if (!r.Ok)
         GravaLog(QStringLiteral("ExecuteAnalise - ") + (r.Erro.isEmpty() ? QStringLiteral("sem resultado") : r.Erro));
     return r;
+}
+
+std::optional<TFiltroAnalise> FiltroAnalise(const TDocumentoAnalise &Doc, const QString &CodTab, const QString &NomCpo)
+{
+    const TTabelaAnalise *t = Doc.Tabela(CodTab);
+    if (const TColunaAnalise *c = colunaDoc(t, NomCpo); c && !c->Filtros.isEmpty())
+        return c->Filtros.first();
+    // A parameter of a function column is saved under the function, by its name.
+    if (t)
+        for (const TColunaAnalise &c : t->Colunas)
+            for (const TFiltroAnalise &p : c.Parametros.value_or(QList<TFiltroAnalise>()))
+                if (p.Nome.compare(NomCpo, Qt::CaseInsensitive) == 0)
+                    return p;
+    return std::nullopt;
+}
+
+std::optional<TFiltroSalvo> FiltroDaColuna(const std::optional<TFiltroAnalise> &Filtro, const TColunaDicionario &Coluna)
+{
+    if (!Filtro)
+        return std::nullopt;
+    return FiltroDado(Coluna, Filtro->Filtro, Filtro->De, Filtro->Ate);
 }
 
 QStringList ColunasDesconhecidasConsulta(const TDocumentoAnalise &Doc, const TModeloConsulta &Modelo)

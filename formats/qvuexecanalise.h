@@ -17,6 +17,7 @@
 #include "formats/qvuanalise_estado.h"
 #include "output/qvugrid.h"
 #include "query/qvuexecucao.h"
+#include "query/qvufiltros.h"
 #include "query/qvumontaconsulta.h"
 #include "query/qvuordem.h"
 
@@ -128,6 +129,12 @@ struct TAnaliseExecutada {
 // Runs the analysis. Never throws: a fault of the document or of the server ends the
 // run with its message in Erro, given once through the session's sink too.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
+
+// The filter row of the column saved in the analysis: the first FILTROSQL of its COLUNA,
+// else the PARAMETRO of that name (a parameter of a function column); none without one.
+std::optional<TFiltroAnalise> FiltroAnalise(const TDocumentoAnalise &Doc, const QString &CodTab, const QString &NomCpo);
+// The filter a row of the column starts from, its values handed over whole.
+std::optional<TFiltroSalvo> FiltroDaColuna(const std::optional<TFiltroAnalise> &Filtro, const TColunaDicionario &Coluna);
 
 // The columns of the analysis that the query's sources do not offer (see
 // ColunasDesconhecidasAnalise): the window and the run without windows tell them alike.

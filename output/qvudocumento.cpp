@@ -946,6 +946,10 @@ bool gravePdf(TArquivosDestino &d, const QString &aside, const TDocumentoRelator
         if (!p.begin(&w))
             return false;
         for (size_t i = 0; i < doc.Paginas.size(); ++i) {
+            if (d.Interrompido()) {
+                p.end();
+                return false;
+            }
             if (i > 0) {
                 tamanho(doc.Paginas[i]);
                 w.newPage();
@@ -1020,12 +1024,14 @@ QStringList GraveDocumento(const TDocumentoRelatorio &Documento, const QString &
                 break;
             }
             for (const TPagina &p : Documento.Paginas)
-                if (!d.Grave(caminhoPagina(p), html(Documento.Titulo, {&p})))
+                if (d.Interrompido() || !d.Grave(caminhoPagina(p), html(Documento.Titulo, {&p})))
                     break;
             break;
         case TMotorDocumento::BMP:
         case TMotorDocumento::JPEG:
             for (const TPagina &p : Documento.Paginas) {
+                if (d.Interrompido())
+                    break;
                 QImage img = ImagemPagina(p, Opcoes.Resolucao);
                 if (Motor == TMotorDocumento::BMP && Opcoes.Monocromatico)
                     img = img.convertToFormat(QImage::Format_Mono);
@@ -1035,6 +1041,8 @@ QStringList GraveDocumento(const TDocumentoRelatorio &Documento, const QString &
             break;
         case TMotorDocumento::GIF:
             for (const TPagina &p : Documento.Paginas) {
+                if (d.Interrompido())
+                    break;
                 QByteArray bytes;
                 QString motivo;
                 const QString aside = caminhoPagina(p);
@@ -1048,12 +1056,12 @@ QStringList GraveDocumento(const TDocumentoRelatorio &Documento, const QString &
             break;
         case TMotorDocumento::EMF:
             for (const TPagina &p : Documento.Paginas)
-                if (!d.Grave(caminhoPagina(p), metaArquivo<TEmf>(p)))
+                if (d.Interrompido() || !d.Grave(caminhoPagina(p), metaArquivo<TEmf>(p)))
                     break;
             break;
         case TMotorDocumento::WMF:
             for (const TPagina &p : Documento.Paginas)
-                if (!d.Grave(caminhoPagina(p), metaArquivo<TWmf>(p)))
+                if (d.Interrompido() || !d.Grave(caminhoPagina(p), metaArquivo<TWmf>(p)))
                     break;
             break;
         case TMotorDocumento::Nenhum:

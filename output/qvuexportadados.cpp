@@ -146,6 +146,8 @@ QStringList ExporteSylkGrade(const Rows &Linhas, const QString &Caminho, QString
             s += celula(1, i + 1, textoSylk(Linhas.field(campos[i]).label().replace(QLatin1Char('~'), QLatin1Char(' '))));
         const qint64 n = Linhas.rowCount();
         for (qint64 r = 0; r < n; ++r) {
+            if (!(r & 1023) && d.Interrompido())
+                return false;
             for (int i = 0; i < campos.size(); ++i) {
                 const int c = campos[i];
                 if (Linhas.isNull(r, c))
@@ -204,6 +206,8 @@ QStringList ExporteXmlDados(const Rows &Linhas, const QString &Caminho, QString 
         x.writeStartElement(QStringLiteral("ROWDATA"));
         const qint64 n = Linhas.rowCount();
         for (qint64 r = 0; r < n; ++r) {
+            if (!(r & 1023) && d.Interrompido())
+                return false;
             x.writeEmptyElement(QStringLiteral("ROW"));
             for (int c = 0; c < Linhas.fieldCount(); ++c)
                 if (!Linhas.isNull(r, c))

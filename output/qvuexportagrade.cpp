@@ -565,7 +565,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             b.append("\r\n", 2);
         }
         const qint64 n = Linhas.rowCount();
-        for (qint64 r = 0; r < n && b.ok(); ++r) {
+        for (qint64 r = 0; r < n && b.ok() && ((r & 1023) || !d.Interrompido()); ++r) {
             const int cr = porColuna ? Linhas.columnRow(r) : 0;
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
@@ -587,7 +587,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             }
             b.append("\r\n", 2);
         }
-        return b.flush();
+        return b.flush() && d.Valido();
     });
     return conclua(d, Erro);
 }
@@ -635,7 +635,7 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
             leituras[i] = leituraDbf(campos[i], Linhas.field(campos[i].Origem), colunas[i]);
             porColuna = porColuna || leituras[i] != TLeituraDbf::PorCelula;
         }
-        for (qint64 r = 0; r < n && b.ok(); ++r) {
+        for (qint64 r = 0; r < n && b.ok() && ((r & 1023) || !d.Interrompido()); ++r) {
             char *const registro = b.reserve(tamRegistro);
             char *p = registro;
             std::memset(p, ' ', size_t(tamRegistro));
@@ -724,7 +724,7 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
             b.advance(registro + tamRegistro);
         }
         b.append('\x1A');
-        return b.flush();
+        return b.flush() && d.Valido();
     });
     if (temMemo && d.Valido()) {
         const QFileInfo fi(Caminho);
@@ -754,7 +754,7 @@ QStringList ExporteHtmlGrade(const Rows &Linhas, const QString &Caminho, const Q
         ombrix::BlockWriter b(dev);
         b.appendUtf8(h, ombrix::BlockWriter::LoneSurrogate::QuestionMark);
         const qint64 n = Linhas.rowCount();
-        for (qint64 r = 0; r < n && b.ok(); ++r) {
+        for (qint64 r = 0; r < n && b.ok() && ((r & 1023) || !d.Interrompido()); ++r) {
             QString l = QStringLiteral("<tr>");
             for (int f : campos) {
                 const Qt::Alignment a = Linhas.field(f).effectiveAlignment();
@@ -765,7 +765,7 @@ QStringList ExporteHtmlGrade(const Rows &Linhas, const QString &Caminho, const Q
             b.appendUtf8(l, ombrix::BlockWriter::LoneSurrogate::QuestionMark);
         }
         b.append(QByteArrayView("</tbody>\n</table>\n</body>\n</html>\n"));
-        return b.flush();
+        return b.flush() && d.Valido();
     });
     return conclua(d, Erro);
 }

@@ -1,5 +1,7 @@
 #include "output/qvugravacao.h"
 
+#include "platform/sinais.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +85,19 @@ void TArquivosDestino::Falha(const QString &Mensagem)
         m_erro = Mensagem;
 }
 
+QString TextoGravacaoInterrompida()
+{
+    return QStringLiteral("A gravação do arquivo foi interrompida pelo encerramento do programa.");
+}
+
+bool TArquivosDestino::Interrompido()
+{
+    if (!ombrix::EncerramentoPorSinalPedido())
+        return false;
+    Falha(TextoGravacaoInterrompida());
+    return true;
+}
+
 QString TArquivosDestino::Caminho(const QString &Final)
 {
     if (!Valido())
@@ -113,6 +128,9 @@ bool TArquivosDestino::GraveDispositivo(const QString &Aside, const std::functio
         return false;
     }
     const bool escreveu = Escreve(f);
+    // A writer that stopped for the program's end says so, not a failed write.
+    if (!escreveu)
+        Interrompido();
     const bool descarregou = f.flush();
     const bool semErro = f.error() == QFileDevice::NoError;
     const QString motivo = textoErro(f);

@@ -24,6 +24,10 @@ public:
     bool Valido() const { return m_erro.isEmpty(); }
     QString Erro() const { return m_erro; }
     void Falha(const QString &Mensagem);
+    // True (and the output failed, nothing of it kept) once the program was asked to end
+    // by the system: writers ask between pages or rows, so that a long output does not
+    // hold the program's end.
+    bool Interrompido();
 
     // The path aside for a final path of the output (a file beside the target); the final
     // path is remembered for Conclua. Empty when the name is refused (Erro says why).
@@ -43,6 +47,9 @@ private:
     QStringList m_finais, m_asides;
     QString m_erro;
 };
+
+// What an output that the program's end cut short says.
+QString TextoGravacaoInterrompida();
 
 // The message of an output that could not be written: "Não foi possível gerar o arquivo:",
 // CR LF and the reason.

@@ -76,6 +76,16 @@ QStringList ExtensoesDoTipo(const TFormatoExportacao &Formato)
     return r;
 }
 
+QString AlvoDoDialogo(const QString &Codigo, const QString &Caminho, const TRegistroFormatos &Formatos)
+{
+    const QString sufixo = QFileInfo(Caminho).suffix();
+    const TFormatoExportacao *item = Formatos.DoCodigo(Codigo);
+    const bool analise = item && item->Analise && item->Codigo == QLatin1String("QVF");
+    if (sufixo.isEmpty() || (analise && !Formatos.DoArquivo(Caminho)))
+        return Caminho + u'.' + Codigo;
+    return Caminho;
+}
+
 QString TipoDoAlvo(const QString &Codigo, const QString &Caminho, QString *Erro, const TRegistroFormatos &Formatos)
 {
     const TFormatoExportacao *item = Formatos.DoCodigo(Codigo);

@@ -26,6 +26,11 @@ QStringList ExporteArquivosDoTipo(int Pagina, const QString &Codigo, const QStri
 // The extensions a kind writes under: its own code, and ".HTML" for HTM, ".JPG" for
 // JPEG, ".CSV" for the semicolon text (TXT).
 QStringList ExtensoesDoTipo(const TFormatoExportacao &Formato);
+// The file that a save dialog's answer Caminho names for an item of kind Codigo: a name
+// without extension gets "." + Codigo, and so does, for the analysis ("QVF"), a name
+// whose ending names no kind of the registry: "Vendas v1.2" is "Vendas v1.2.QVF".
+QString AlvoDoDialogo(const QString &Codigo, const QString &Caminho,
+                      const TRegistroFormatos &Formatos = FormatosExportacao());
 // The kind that a save started from an item of kind Codigo writes to Caminho: the item's
 // kind, for a name without extension or with one of ExtensoesDoTipo. Only the analysis
 // item ("QVF", whose save dialog lists every kind of the page) takes the kind that the

@@ -219,7 +219,11 @@ void TFichaFiltros::criaLinha(int Indice, QWidget *Pai, int X, int Top)
                     largura = 150;
             } else {
                 auto *m = new QLineEdit;
-                m->setMaxLength(std::max(1, l.TamCpo));
+                // A number also takes the form the grid shows it in: sign, thousands
+                // groups and decimal comma beside its digits.
+                const bool numero = l.Filtro != u"A" && l.TipoCampo.size() == 1
+                                    && QStringLiteral("SNGF").contains(l.TipoCampo);
+                m->setMaxLength(std::max(1, numero ? l.TamCpo + l.TamCpo / 3 + 2 : l.TamCpo));
                 connect(m, &QLineEdit::textEdited, this, [this, Indice, m, k] { editorMudou(Indice, k == 1, m, false); });
                 connect(m, &QLineEdit::editingFinished, this, [this, Indice, m, k] { editorMudou(Indice, k == 1, m, true); });
                 e = m;
@@ -345,27 +349,71 @@ void TFichaFiltros::EscolhaOperador(int Indice, int Operador)
     f.Filtros[Indice].Operador = Operador;
     // The dates the user typed are the start of "Menor que data"/"Maior que data".
     ComboBoxFiltroCloseUp(f, Indice);
+    // The row's fault was about its former operator: what its edits hold now is read for
+    // the new one (an operator without value leaves nothing to refuse).
+    leiaEditores(Indice);
     MostreLinhas();
+}
+
+namespace {
+// The text of a value edit whose text was refused, kept in the box.
+const char *const kRecusado = "textoRecusado";
+
+QString textoDoEditor(QWidget *Editor)
+{
+    if (auto *d = qobject_cast<TEditorDataNula *>(Editor))
+        return d->Texto();
+    if (auto *e = qobject_cast<QLineEdit *>(Editor))
+        return e->text();
+    return {};
+}
+} // namespace
+
+void TFichaFiltros::leiaEditores(int Indice, QWidget *Editor, QString *Erro)
+{
+    TLinhaFiltro &l = Fonte().Filtros[Indice];
+    l.ErroValor.clear();
+    if (Indice >= Linhas.size())
+        return;
+    const TLinhaWidgets &w = Linhas.at(Indice);
+    for (int k = 0; k < w.Editores.size(); ++k) {
+        QWidget *e = w.Editores.at(k);
+        const bool ate = k == 1;
+        const bool habilitado = l.Enabled && (ate ? l.AteHabilitado : l.EditoresHabilitados);
+        if (!habilitado || !qobject_cast<QLineEdit *>(e)) {
+            e->setProperty(kRecusado, QVariant());
+            continue;
+        }
+        // The edit typed in, and one whose text was refused, are read from their boxes; the
+        // others hold what the row holds (a date stays the date it is).
+        const QVariant recusado = e->property(kRecusado);
+        const bool data = qobject_cast<TEditorDataNula *>(e) != nullptr;
+        if (e != Editor && !recusado.isValid() && data)
+            continue;
+        const QString texto = e == Editor        ? textoDoEditor(e)
+                              : recusado.isValid() ? recusado.toString()
+                                                   : (ate ? l.ValorAte : l.ValorDe).toString();
+        const QString erro = DefinaValorFiltro(l, ate, texto);
+        // A refused text stays in its box (and, for the number and text edits, in the
+        // row), which the page will not leave until it is mended.
+        e->setProperty(kRecusado, erro.isEmpty() ? QVariant() : QVariant(texto));
+        QVariant &valor = ate ? l.ValorAte : l.ValorDe;
+        if (!erro.isEmpty() && (valor.typeId() == QMetaType::QString || !valor.isValid()) && !data)
+            valor = texto;
+        if (l.ErroValor.isEmpty())
+            l.ErroValor = erro;
+        if (e == Editor && Erro)
+            *Erro = erro;
+    }
 }
 
 void TFichaFiltros::editorMudou(int Indice, bool Ate, QWidget *Editor, bool Final)
 {
+    Q_UNUSED(Ate);
     if (m_mostrando)
         return;
-    TLinhaFiltro &l = Fonte().Filtros[Indice];
-    QString texto;
-    if (auto *d = qobject_cast<TEditorDataNula *>(Editor))
-        texto = d->Texto();
-    else if (auto *e = qobject_cast<QLineEdit *>(Editor))
-        texto = e->text();
-    const QString erro = DefinaValorFiltro(l, Ate, texto);
-    // A refused text stays in its box and in the row, which the page will not leave
-    // until it is mended.
-    l.ErroValor = erro;
-    QVariant &valor = Ate ? l.ValorAte : l.ValorDe;
-    if (!erro.isEmpty() && (valor.typeId() == QMetaType::QString || !valor.isValid())
-        && !qobject_cast<TEditorDataNula *>(Editor))
-        valor = texto;
+    QString erro;
+    leiaEditores(Indice, Editor, &erro);
     if (!erro.isEmpty() && Final) {
         m_mensagem(erro, TTipoMensagem::Erro);
         MostreLinhas();
@@ -399,7 +447,9 @@ void TFichaFiltros::MostreLinhas()
                 else
                     c->setCurrentIndex(l.ItemEscolhido);
             } else if (auto *d = qobject_cast<TEditorDataNula *>(e)) {
-                d->DefineValor(ate ? l.ValorAte : l.ValorDe);
+                // A date refused keeps its text until it is mended or the operator changes.
+                if (!d->property(kRecusado).isValid() || l.ErroValor.isEmpty())
+                    d->DefineValor(ate ? l.ValorAte : l.ValorDe);
             } else if (auto *m = qobject_cast<QLineEdit *>(e)) {
                 const QString t = (ate ? l.ValorAte : l.ValorDe).toString();
                 if (m->text() != t)

@@ -86,6 +86,10 @@ private:
     void criaLinha(int Indice, QWidget *Pai, int X, int Top);
     void criaBuscaUnica(QWidget *Pai, int &LinhaFiltro);
     void editorMudou(int Indice, bool Ate, QWidget *Editor, bool Final);
+    // Reads the row's enabled edits into the row again: Editor's text as typed, a text
+    // refused before (which stays in its box), the rest as the row holds them. The row's
+    // fault becomes the first refusal (none: cleared), Editor's own goes to Erro.
+    void leiaEditores(int Indice, QWidget *Editor = nullptr, QString *Erro = nullptr);
     void unicoClicado();
     QString nome(const QString &Prefixo);
 

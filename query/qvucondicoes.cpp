@@ -29,25 +29,21 @@ bool Numerico(const QString &TipoCampo)
 
 QString Rotulo(const TLinhaFiltro &Linha) { return Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label; }
 
-// A typed number: with a "," the decimal comma ("." groups thousands), else "." is the
-// decimal point. Whole numbers stay whole (qlonglong); others are exact (TNumeroSQL), never
-// a double. A number the column cannot hold is refused like one that is no number.
+// A typed number, read as every way in reads it (LeNumeroFiltro). Whole numbers stay whole
+// (qlonglong); others are exact (TNumeroSQL), never a double. A number the column cannot
+// hold is refused like one that is no number.
 QVariant LeNumero(const TLinhaFiltro &Linha, const QString &Texto)
 {
-    const std::optional<TNumeroSQL> n = NumeroDigitado(Texto);
-    if (!n)
-        throw ombrix::Erro(QStringLiteral("Número inválido em ") + Rotulo(Linha) + QStringLiteral(": ") + Texto,
-                           ombrix::TipoErro::Conversao);
-    const QString fora = NumeroForaDoCampo(Linha, *n, Texto);
-    if (!fora.isEmpty())
-        throw ombrix::Erro(fora, ombrix::TipoErro::Conversao);
-    if (n->Decimais() == 0) {
+    TNumeroSQL n;
+    if (const QString erro = LeNumeroFiltro(Linha, Texto, &n); !erro.isEmpty())
+        throw ombrix::Erro(erro, ombrix::TipoErro::Conversao);
+    if (n.Decimais() == 0) {
         bool ok = false;
-        const qlonglong inteiro = n->Texto.toLongLong(&ok);
+        const qlonglong inteiro = n.Texto.toLongLong(&ok);
         if (ok)
             return inteiro;
     }
-    return QVariant::fromValue(*n);
+    return QVariant::fromValue(n);
 }
 
 // The exact order of two numbers that LeNumero gave.
@@ -181,6 +177,29 @@ F CondicaoTexto(const TLinhaFiltro &L, const QString &X, const TContextoSessao &
            F(EscapeLike + QStringLiteral(") "));
 }
 
+// A number at K decimals, rounded up (Cima) or down.
+TNumeroSQL NaEscala(const TNumeroSQL &N, int K, bool Cima)
+{
+    const bool negativo = N.Texto.startsWith(QLatin1Char('-'));
+    const QString absoluto = negativo ? N.Texto.mid(1) : N.Texto;
+    const qsizetype ponto = absoluto.indexOf(QLatin1Char('.'));
+    if (ponto < 0 || absoluto.size() - ponto - 1 <= K)
+        return N;
+    // The magnitude's digits times 10^K, cut; one more when the rounding leaves zero.
+    QString digitos = absoluto.left(ponto) + absoluto.mid(ponto + 1, K);
+    if (Cima != negativo) {
+        qsizetype i = digitos.size() - 1;
+        for (; i >= 0 && digitos.at(i) == QLatin1Char('9'); --i)
+            digitos[i] = QLatin1Char('0');
+        if (i < 0)
+            digitos.prepend(QLatin1Char('1'));
+        else
+            digitos[i] = QChar(digitos.at(i).unicode() + 1);
+    }
+    const QString texto = K > 0 ? digitos.left(digitos.size() - K) + QLatin1Char('.') + digitos.right(K) : digitos;
+    return NumeroSQL((negativo ? QStringLiteral("-") : QString()) + texto).value_or(N);
+}
+
 // Interval edits: numbers parsed, texts padded as the column stores them.
 F CondicaoIntervalo(const TLinhaFiltro &L, const QString &X, bool &ComValor)
 {
@@ -206,6 +225,30 @@ F CondicaoIntervalo(const TLinhaFiltro &L, const QString &X, bool &ComValor)
                                               : b.toString().trimmed().toDouble() < a.toString().trimmed().toDouble();
         if (troca)
             std::swap(a, b);
+    }
+    // A bound with more decimals than the column (of the size and decimals the dictionary
+    // gives) is compared at the column's scale, where it selects the same values (a server
+    // that brought the column to the bound's scale could overflow): a lower bound rounded
+    // up, an upper one down.
+    if (!texto && L.TamCpo > 0 && L.NumDec >= 0 && !L.TipoCampo.isEmpty()
+        && QStringLiteral("SNGF").contains(L.TipoCampo)) {
+        auto fino = [&L](const QVariant &v) {
+            return v.metaType() == QMetaType::fromType<TNumeroSQL>() && v.value<TNumeroSQL>().Decimais() > L.NumDec;
+        };
+        auto escala = [&](const QVariant &v, bool Cima) {
+            return fino(v) ? QVariant::fromValue(NaEscala(v.value<TNumeroSQL>(), L.NumDec, Cima)) : v;
+        };
+        const bool igual = c.Operador == QStringLiteral(" = "), diferente = c.Operador == QStringLiteral(" <> ");
+        if (c.Unico && (igual || diferente) && fino(a))
+            // No value of the column equals it: an empty range (or all the column's values).
+            return F(X + (diferente ? QStringLiteral(" not") : QString()) + QStringLiteral(" between ")) +
+                   M(escala(a, true)) + F(QStringLiteral(" and ")) + M(escala(a, false));
+        if (c.Unico) {
+            a = escala(a, c.Operador == QStringLiteral(" < "));
+        } else {
+            a = escala(a, true);
+            b = escala(b, false);
+        }
     }
     return Compara(X, c, a, b, M);
 }
@@ -247,10 +290,17 @@ F CondicaoHora(const TLinhaFiltro &L, const QString &X, const TContextoSessao &C
     return Compara(GetFuncaoHORAMINUTO(Ctx.dialeto(), X), c, a, c.Unico ? a : b, valor);
 }
 
-// The first and the last second of a date row's days: one day when the row shows no
-// "Até" date, the pickers' times on a date-time column when they differ. False when
-// neither date is set, so the row does not filter.
-bool DatasDaLinha(const TLinhaFiltro &L, QDateTime &D1, QDateTime &D2)
+// The days of a date row: from the first moment of the first day to the end of the last
+// one, which whole days close before the next day's midnight (Fim not included, so that
+// a time with a fraction of the last second stays inside). One day when the row shows no
+// "Até" date. A date-time column keeps the pickers' times when they differ (Fim
+// included), and the time of a single date is that moment. None when neither date is
+// set, so the row does not filter.
+struct TDiasDaLinha {
+    QDateTime Inicio, Fim;
+    bool FimIncluido = false;
+};
+std::optional<TDiasDaLinha> DiasDaLinha(const TLinhaFiltro &L)
 {
     auto le = [](const QVariant &v) {
         if (v.userType() == QMetaType::QDateTime)
@@ -261,52 +311,52 @@ bool DatasDaLinha(const TLinhaFiltro &L, QDateTime &D1, QDateTime &D2)
         QTime t(0, 0);
         return LeDataHora(v.toString().trimmed(), &d, &t) ? QDateTime(d, t) : QDateTime();
     };
-    D1 = le(L.ValorDe);
-    D2 = le(L.ValorAte);
-    if (!D1.date().isValid() && !D2.date().isValid())
-        return false;
-    if (!L.MostraAte || !D2.date().isValid())
-        D2.setDate(D1.date());
-    if (!D1.date().isValid())
-        D1.setDate(D2.date());
-    if (!D2.time().isValid())
-        D2.setTime(QTime(0, 0));
-    if (!D1.time().isValid())
-        D1.setTime(QTime(0, 0));
-    if (D2.date() < D1.date()) {
-        const QDate d = D1.date();
-        D1.setDate(D2.date());
-        D2.setDate(d);
+    QDateTime d1 = le(L.ValorDe), d2 = le(L.ValorAte);
+    if (!d1.date().isValid() && !d2.date().isValid())
+        return std::nullopt;
+    if (!L.MostraAte || !d2.date().isValid())
+        d2.setDate(d1.date());
+    if (!d1.date().isValid())
+        d1.setDate(d2.date());
+    if (!d2.time().isValid())
+        d2.setTime(QTime(0, 0));
+    if (!d1.time().isValid())
+        d1.setTime(QTime(0, 0));
+    if (d2.date() < d1.date()) {
+        const QDate d = d1.date();
+        d1.setDate(d2.date());
+        d2.setDate(d);
     }
-    if (L.TipoCampo != QStringLiteral("@") || D1.time() == D2.time()) {
-        D1.setTime(QTime(0, 0));
-        D2.setTime(QTime(23, 59, 59));
-    }
-    return true;
+    const bool dataHora = L.TipoCampo == QStringLiteral("@");
+    if (dataHora && !L.MostraAte && d1.time() != QTime(0, 0))
+        return TDiasDaLinha{d1, d1, true};
+    if (dataHora && L.MostraAte && d1.time() != d2.time())
+        return TDiasDaLinha{d1, d2, true};
+    return TDiasDaLinha{QDateTime(d1.date(), QTime(0, 0)), QDateTime(d2.date().addDays(1), QTime(0, 0)), false};
 }
 
-// Date rows: the day's first second to the last one (or the pickers' times on a date-time
-// column when they differ).
+// Date rows: the days of the row (or its moments on a date-time column).
 F CondicaoData(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, bool &ComValor)
 {
-    QDateTime d1, d2;
-    if (!DatasDaLinha(L, d1, d2))
+    const std::optional<TDiasDaLinha> d = DiasDaLinha(L);
+    if (!d)
         return {};
     ComValor = true;
     const O op = L.OperadorEscolhido();
+    const QString ate = d->FimIncluido ? QStringLiteral(" <= ") : QStringLiteral(" < ");
+    const QString depois = d->FimIncluido ? QStringLiteral(" > ") : QStringLiteral(" >= ");
     if (AntesDaData(op))
-        return F(X + QStringLiteral(" < ")) + M(d1);
+        return F(X + QStringLiteral(" < ")) + M(d->Inicio);
     if (DepoisDaData(op))
-        return F(X + QStringLiteral(" > ")) + M(d2);
-    if (Ctx.codigo() == TCodigoDialeto::InterBase) {
-        if (op == O::Exceto)
-            return F(QStringLiteral("(") + X + QStringLiteral(" < ")) + M(d1) + F(QStringLiteral(" or ") + X + QStringLiteral(" >= ")) +
-                   M(d2) + F(QStringLiteral(")"));
-        return F(QStringLiteral("(") + X + QStringLiteral(" >= ")) + M(d1) + F(QStringLiteral(" and ") + X + QStringLiteral(" <= ")) +
-               M(d2) + F(QStringLiteral(")"));
-    }
-    return F(X + (op == O::Exceto ? QStringLiteral(" not") : QString()) + QStringLiteral(" between ")) + M(d1) +
-           F(QStringLiteral(" and ")) + M(d2);
+        return F(X + depois) + M(d->Fim);
+    if (d->FimIncluido && Ctx.codigo() != TCodigoDialeto::InterBase)
+        return F(X + (op == O::Exceto ? QStringLiteral(" not") : QString()) + QStringLiteral(" between ")) +
+               M(d->Inicio) + F(QStringLiteral(" and ")) + M(d->Fim);
+    if (op == O::Exceto)
+        return F(QStringLiteral("(") + X + QStringLiteral(" < ")) + M(d->Inicio) + F(QStringLiteral(" or ") + X + depois) +
+               M(d->Fim) + F(QStringLiteral(")"));
+    return F(QStringLiteral("(") + X + QStringLiteral(" >= ")) + M(d->Inicio) + F(QStringLiteral(" and ") + X + ate) +
+           M(d->Fim) + F(QStringLiteral(")"));
 }
 
 // A value-list item's condition with its quoted codes bound.
@@ -706,28 +756,31 @@ QString CondicaoEscolhaResultado(const TLinhaFiltro &Linha, const QString &Campo
     return Linha.OperadorEscolhido() == O::MultiplaExclusao ? QStringLiteral("not") + c : c;
 }
 
-// A typed value of the dataset's filter language: texts quoted, numbers as typed.
+// A typed value of the dataset's filter language: texts quoted, numbers in plain notation
+// ("1.503,14" and "1503.14" alike become 1503.14).
 QString ValorResultado(const QString &Valor, bool Texto)
 {
     if (Texto)
         return TextoFiltroResultado(Valor);
-    bool ok = false;
-    QString n = Valor.trimmed();
-    n.replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (const std::optional<TNumeroSQL> n = NumeroDigitado(Valor))
+        return n->Texto;
     // Dates and other texts: the filter reads a quoted text by the field's kind.
-    return ok ? Valor.trimmed() : TextoFiltroResultado(Valor.trimmed());
+    return TextoFiltroResultado(Valor.trimmed());
 }
 
 // A typed value of the evaluator: texts between single quotes (no quote inside), numbers
-// with ".".
+// in plain notation with "."; a negative number is written as a difference from zero,
+// which the evaluator reads beside any operator ("x < (0 - 5000)").
 QString ValorExpressao(const QString &Valor, bool Texto)
 {
     if (Texto)
         return QLatin1Char('\'') + QString(Valor).remove(QLatin1Char('\'')) + QLatin1Char('\'');
-    QString n = Valor.trimmed();
-    if (n.contains(QLatin1Char(',')))
-        n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    return n;
+    const std::optional<TNumeroSQL> n = NumeroDigitado(Valor);
+    if (!n)
+        return Valor.trimmed();
+    if (n->Texto.startsWith(QLatin1Char('-')))
+        return QStringLiteral("(0 - ") + n->Texto.mid(1) + QLatin1Char(')');
+    return n->Texto;
 }
 
 } // namespace
@@ -762,20 +815,20 @@ QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Col
 
     // Dates: the days of the row, or of its period.
     if (FiltroData(Linha.Filtro)) {
-        QDateTime d1, d2;
-        if (!DatasDaLinha(Linha, d1, d2))
+        const std::optional<TDiasDaLinha> d = DiasDaLinha(Linha);
+        if (!d)
             return {};
         const auto v = [](const QDateTime &d) {
             return QLatin1Char('\'') + d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('\'');
         };
         QString c;
         if (AntesDaData(op))
-            c = x + QStringLiteral(" < ") + v(d1);
+            c = x + QStringLiteral(" < ") + v(d->Inicio);
         else if (DepoisDaData(op))
-            c = x + QStringLiteral(" > ") + v(d2);
+            c = x + (d->FimIncluido ? QStringLiteral(" > ") : QStringLiteral(" >= ")) + v(d->Fim);
         else
-            c = QLatin1Char('(') + x + QStringLiteral(" >= ") + v(d1) + QStringLiteral(") AND (") + x
-                + QStringLiteral(" <= ") + v(d2) + QLatin1Char(')');
+            c = QLatin1Char('(') + x + QStringLiteral(" >= ") + v(d->Inicio) + QStringLiteral(") AND (") + x
+                + (d->FimIncluido ? QStringLiteral(" <= ") : QStringLiteral(" < ")) + v(d->Fim) + QLatin1Char(')');
         if (op == O::Exceto)
             c = (calc ? QStringLiteral("LIE(") : QStringLiteral("not(")) + c + QLatin1Char(')');
         return calc ? QLatin1Char('(') + c + QLatin1Char(')') : c;

@@ -710,6 +710,10 @@ TOpcoesConsultaCli LeOpcoesConsultaCli(const QStringList &Argumentos, const std:
         } else if (a == u"--filtro") {
             TOpcoesConsultaCli::Filtro f;
             f.Coluna = leCampo(a, valor());
+            // One row per field: a second filter on it would be neither read nor joined.
+            for (const auto &g : o.Filtros)
+                if (mesmoCampo(g.Coluna, f.Coluna.CodTab, f.Coluna.NomCpo))
+                    throw erroOpcao(QStringLiteral("--filtro com campo repetido: %1").arg(nomeCampo(f.Coluna)));
             f.Operador = valor().trimmed();
             bool numero = false;
             if (f.Operador.toInt(&numero) < 0 || !numero)
@@ -839,47 +843,19 @@ void PreparaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dic
     a.CriaFiltros = [&a, &filtros](TFonteConsulta &Fonte) {
         TContextoFiltro edicao;
         edicao.Situacao = 1;
-        CriaFiltrosFonte(a.Dicionario, Fonte, edicao, [&filtros](const TColunaDicionario &c) {
-            for (const auto &f : filtros)
-                if (mesmoCampo(f.Coluna, c.CODTAB, c.NOMCPO))
-                    return QStringList{QStringLiteral("30"), c.CODTAB, c.NOMCPO, f.Operador, f.De, f.Ate}.join(
-                        QLatin1Char(';'));
-            return QString();
-        });
-        // "Vazio" and "Preenchido" need no value: a saved line of a date-time row without a
-        // date would lose them.
-        for (const auto &f : filtros)
-            for (int i = 0; i < Fonte.Filtros.size(); ++i) {
-                TLinhaFiltro &l = Fonte.Filtros[i];
-                const TOperadorFiltro pedido = l.Operadores.value(f.Operador.toInt(), TOperadorFiltro::Todos);
-                if (l.Filtro != u"H" && mesmoCampo(f.Coluna, l.Arquivo, l.NomCpo) && l.Operador != f.Operador.toInt()
-                    && (pedido == TOperadorFiltro::Vazio || pedido == TOperadorFiltro::Preenchido)) {
-                    l.Operador = f.Operador.toInt();
-                    ComboBoxFiltroCloseUp(Fonte, i);
-                }
-            }
+        CriaFiltrosFonte(a.Dicionario, Fonte, edicao,
+                         [&filtros](const TColunaDicionario &c) -> std::optional<TFiltroSalvo> {
+                             for (const auto &f : filtros)
+                                 if (mesmoCampo(f.Coluna, c.CODTAB, c.NOMCPO))
+                                     return FiltroDado(c, f.Operador, f.De, f.Ate);
+                             return std::nullopt;
+                         });
         for (const auto &f : filtros)
             if (f.Coluna.CodTab == Fonte.Codigo)
                 if (const QString erro = ConfiraFiltroDado(Fonte, *a.Dicionario.Coluna(f.Coluna.CodTab, f.Coluna.NomCpo),
                                                            f.Operador);
                     !erro.isEmpty())
                     throw Erro(erro, TipoErro::Conversao);
-        // A value holding ";" does not survive the saved line: the row's text editors get
-        // it again whole.
-        for (const auto &f : filtros) {
-            if (!f.De.contains(QLatin1Char(';')) && !f.Ate.contains(QLatin1Char(';')))
-                continue;
-            for (TLinhaFiltro &l : Fonte.Filtros) {
-                if (l.IndiceCampo < 0 || l.IndiceCampo >= Fonte.Campos.size()
-                    || !mesmoCampo(f.Coluna, Fonte.Codigo, Fonte.Campos.at(l.IndiceCampo).NomCpo)
-                    || l.ValorDe.typeId() != QMetaType::QString)
-                    continue;
-                for (const QString &erro : {DefinaValorFiltro(l, false, f.De),
-                                            f.Ate.isEmpty() ? QString() : DefinaValorFiltro(l, true, f.Ate)})
-                    if (!erro.isEmpty())
-                        throw Erro(erro);
-            }
-        }
     };
     for (const QString &f : Opcoes.Fontes)
         if (!a.IncluaFonte(f))

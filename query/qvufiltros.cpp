@@ -122,14 +122,15 @@ QString RotuloColuna(const TColunaDicionario &c)
     return u'"' + QString(c.NOMUSU).replace(u'~', u' ') + QStringLiteral("\" (") + c.CODTAB + u'.' + c.NOMCPO + u')';
 }
 
-[[noreturn]] void Recusa(const QString &Motivo, const TColunaDicionario &c, const QString &Valor)
+[[noreturn]] void Recusa(const QString &Motivo, const TLinhaFiltro &Linha, const QString &Valor)
 {
-    throw TValorRecusado{Motivo + QStringLiteral(" em ") + RotuloColuna(c) + QStringLiteral(": \"") + Valor + u'"'};
+    throw TValorRecusado{Motivo + QStringLiteral(" em ") + RotuloLinhaFiltro(Linha) + QStringLiteral(": \"")
+                         + Valor.trimmed() + u'"'};
 }
 
 // A date (or date and time) as the rows read it, dd/mm/yyyy [hh:mm[:ss]]; the form the
 // programs print, yyyy-mm-dd [hh:mm[:ss]], is taken too. Empty stays empty.
-QString DataLida(const QString &Texto, const TColunaDicionario &c)
+QString DataLida(const QString &Texto, const TLinhaFiltro &Linha)
 {
     const QString t = Texto.trimmed();
     if (t.isEmpty())
@@ -145,7 +146,7 @@ QString DataLida(const QString &Texto, const TColunaDicionario &c)
     QDate d;
     QTime h;
     if (!LeDataHora(regional, &d, &h) || !d.isValid())
-        Recusa(QStringLiteral("Data inválida"), c, Texto);
+        Recusa(QStringLiteral("Data inválida"), Linha, Texto);
     return h == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
                             : QDateTime(d, h).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
@@ -154,7 +155,7 @@ QString DataLida(const QString &Texto, const TColunaDicionario &c)
 // caption or (for a value list) the one code its condition compares with. A caption that
 // two items share stands for both. An entry that names no item is refused; a caption
 // holding "," is taken whole. Varios tells whether the entries named more than one item.
-QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista, const TColunaDicionario &c,
+QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista, const TLinhaFiltro &Linha,
                       bool &Varios)
 {
     static const QRegularExpression aspas(QStringLiteral("\"([^\"]*)\""));
@@ -195,7 +196,7 @@ QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista
         if (v.isEmpty()) {
             if (partes[i].trimmed().isEmpty())
                 continue;
-            Recusa(Itens.isEmpty() ? QStringLiteral("Lista sem itens") : QStringLiteral("Valor inexistente"), c,
+            Recusa(Itens.isEmpty() ? QStringLiteral("Lista sem itens") : QStringLiteral("Valor inexistente"), Linha,
                    partes[i].trimmed());
         }
         for (const QString &x : v)
@@ -206,18 +207,42 @@ QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista
     return valores.join(u',');
 }
 
-// A number typed into a row of the column: refused when it is none (NumeroDigitado) or
-// does not fit the column.
-void NumeroLido(const TLinhaFiltro &Linha, const QString &Texto, const TColunaDicionario &c)
+// The digits a number may have before its point in the row's numeric column (TAMCPO less
+// NUMDEC); 0 when the column is no number or has no size.
+int DigitosInteirosDoCampo(const TLinhaFiltro &Linha)
+{
+    const int inteiros = Linha.TamCpo - std::max(Linha.NumDec, 0);
+    return Contem(QStringLiteral("SNGF"), Linha.TipoCampo) && Linha.TamCpo > 0 && inteiros > 0 ? inteiros : 0;
+}
+
+// A number typed, saved or given for a row: refused when it is none (NumeroDigitado), when
+// a row of digits holds anything else, or when the column cannot hold it.
+TNumeroSQL NumeroLido(const TLinhaFiltro &Linha, const QString &Texto)
 {
     const QString t = Texto.trimmed();
-    if (t.isEmpty())
-        return;
     const auto n = NumeroDigitado(t);
     if (!n || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
-        Recusa(QStringLiteral("Número inválido"), c, Texto);
-    if (!NumeroForaDoCampo(Linha, *n, Texto).isEmpty())
-        Recusa(QStringLiteral("Número grande demais"), c, Texto);
+        Recusa(QStringLiteral("Número inválido"), Linha, Texto);
+    const int inteiros = DigitosInteirosDoCampo(Linha);
+    if (inteiros > 0 && n->DigitosInteiros() > inteiros)
+        Recusa(QStringLiteral("Número grande demais (até %1 dígitos antes da vírgula)").arg(inteiros), Linha, Texto);
+    return *n;
+}
+
+// An hour typed for the hour row of a date-time column: hh:mm (seconds allowed).
+QTime HoraLida(const QString &Texto, const TLinhaFiltro &Linha)
+{
+    static const QRegularExpression hora(QStringLiteral("^(\\d{1,2}):(\\d{2})(:\\d{2})?$"));
+    const auto m = hora.match(Texto.trimmed());
+    if (!m.hasMatch() || m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
+        Recusa(QStringLiteral("Hora inválida"), Linha, Texto);
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+// The row reads numbers in its edits (not a text or a date row).
+bool LeNumeros(const TLinhaFiltro &Linha)
+{
+    return EhNumerico(Linha) && Linha.Filtro != u"A" && !(Linha.TipoFiltro == u"I" && RowPicker(Linha));
 }
 
 // The operator takes values from the row's editors (not "Todos", a separator, "Vazio",
@@ -245,7 +270,7 @@ QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &
                                                    : ItensLista(Dicionario, Coluna.ARQLIS, Coluna.CODLIS);
             bool varios = false;
             De = EscolhasLidas(VersaoFormato == 2 && tipo == u"V" ? NormalizaDeLista(De) : De, itens, tipo == u"V",
-                               Coluna, varios);
+                               Linha, varios);
             Ate = De;
             // A caption that stands for several items takes them all: the single choice
             // becomes the multiple one.
@@ -255,12 +280,28 @@ QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &
             if (varios && multipla != op && Linha.Operadores.contains(multipla))
                 Operador = int(Linha.Operadores.indexOf(multipla));
         } else if (tipo == u"I" && RowPicker(Linha)) {
-            De = DataLida(De, Coluna);
-            Ate = DataLida(Ate, Coluna);
-        } else if (EhNumerico(Linha) && Linha.Filtro != u"A") {
-            NumeroLido(Linha, De, Coluna);
-            if (MostraAte(Linha.Filtro, op) && tipo == u"I")
-                NumeroLido(Linha, Ate, Coluna);
+            const bool ateUsado = MostraAte(Linha.Filtro, op);
+            const QString de = De, ate = Ate;
+            De = DataLida(De, Linha);
+            Ate = DataLida(Ate, Linha);
+            // A date column's filter takes whole days: a time typed would be left out.
+            if (Linha.Filtro == u"D")
+                for (const auto &[lido, dado] : {std::pair{De, de}, std::pair{ateUsado ? Ate : QString(), ate}})
+                    if (lido.contains(u':'))
+                        Recusa(QStringLiteral("Hora em filtro por dia"), Linha, dado);
+            QDate d1, d2;
+            QTime h;
+            if (ateUsado && LeDataHora(De, &d1, &h) && LeDataHora(Ate, &d2, &h) && d2 < d1)
+                Recusa(QStringLiteral("\"Até\" menor que \"De\""), Linha, ate);
+        } else if (LeNumeros(Linha)) {
+            std::optional<TNumeroSQL> de, ate;
+            if (!De.trimmed().isEmpty())
+                de = NumeroLido(Linha, De);
+            if (MostraAte(Linha.Filtro, op) && tipo == u"I" && !Ate.trimmed().isEmpty()) {
+                ate = NumeroLido(Linha, Ate);
+                if (de && ComparaNumerosSQL(*ate, *de) < 0)
+                    Recusa(QStringLiteral("\"Até\" menor que \"De\""), Linha, Ate);
+            }
         }
     } catch (const TValorRecusado &r) {
         return r.Mensagem;
@@ -285,9 +326,8 @@ QString ValorAusente(const TLinhaFiltro &Linha)
         tem = !Linha.ValorAte.toString().trimmed().isEmpty();
     if (tem)
         return {};
-    const QString rotulo = Linha.Label.isEmpty() ? Linha.Hint : Linha.Label;
-    return QStringLiteral("Valor ausente para \"") + TextoOperador(op) + QStringLiteral("\" em \"") + rotulo
-           + QStringLiteral("\" (") + Linha.Arquivo + u'.' + Linha.NomCpo + u')';
+    return QStringLiteral("Valor ausente para \"") + TextoOperador(op) + QStringLiteral("\" em ")
+           + RotuloLinhaFiltro(Linha);
 }
 
 QString ConfiraFiltroDado(const TFonteConsulta &Fonte, const TColunaDicionario &Coluna, const QString &Operador)
@@ -338,13 +378,21 @@ QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte, int *Linha)
         const TFonteConsulta &fonte = Modelo.Fontes().at(f);
         for (int i = 0; i < fonte.Filtros.size(); ++i) {
             const TLinhaFiltro &l = fonte.Filtros.at(i);
-            if (l.ErroValor.isEmpty() || l.Operador == 0)
+            if (l.Operador == 0)
+                continue;
+            // A value is missing where the row filters by itself: not a function's
+            // parameter (the parameter check names those), not the hour beside a date, not
+            // a table that the unique search fixes.
+            const QString erro = !l.ErroValor.isEmpty()                                    ? l.ErroValor
+                                 : l.Parametro || l.Filtro == u"H" || fonte.BuscaUnica.Checked ? QString()
+                                                                                             : ValorAusente(l);
+            if (erro.isEmpty())
                 continue;
             if (Fonte)
                 *Fonte = f;
             if (Linha)
                 *Linha = i;
-            return l.ErroValor;
+            return erro;
         }
     }
     return {};
@@ -370,6 +418,19 @@ TFiltroSalvo LeFiltroSalvo(const QString &Linha)
     LeLinhaFormato(Linha, pos, s.De);
     LeLinhaFormato(Linha, pos, s.Ate);
     return s;
+}
+
+std::optional<TFiltroSalvo> FiltroDaLinha(const QString &Linha)
+{
+    if (Linha.isEmpty() || Linha == u"99" || Linha == u"00")
+        return std::nullopt;
+    return LeFiltroSalvo(Linha);
+}
+
+TFiltroSalvo FiltroDado(const TColunaDicionario &Coluna, const QString &Filtro, const QString &De,
+                        const std::optional<QString> &Ate)
+{
+    return {Coluna.CODTAB, Coluna.NOMCPO, Filtro, De, Ate.value_or(De)};
 }
 
 QStringList ItensDominio(const TDicionario &Dicionario, const TColunaDicionario &Coluna)
@@ -451,6 +512,13 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
                               const QString &LinhaSalva, const TContextoFiltro &Contexto, const QString &NomeFuncao,
                               const QString &FuncaoPai)
 {
+    return CriaListaFiltros(Dicionario, Coluna, Filtro, FiltroDaLinha(LinhaSalva), Contexto, NomeFuncao, FuncaoPai);
+}
+
+TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const QString &Filtro,
+                              const std::optional<TFiltroSalvo> &Salvo, const TContextoFiltro &Contexto,
+                              const QString &NomeFuncao, const QString &FuncaoPai)
+{
     GravaLog(QStringLiteral("CriaListaFiltros - Inicio"));
     TLinhaFiltro l;
     l.Origem = Contexto.Origem;
@@ -476,10 +544,10 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
     l.Operador = l.Parametro ? inicialParametro : (l.Origem == u"B" ? 1 : 0);
 
     // The saved values.
-    const bool salva = LinhaSalva != u"99" && LinhaSalva != u"00";
+    const bool salva = Salvo.has_value();
     TFiltroSalvo s;
     if (salva) {
-        s = LeFiltroSalvo(LinhaSalva);
+        s = *Salvo;
         // An empty FILTRO is "Todos"; anything but an index of the list is logged and read
         // as "Todos".
         const QString filtro = s.Filtro.trimmed();
@@ -498,13 +566,15 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
         s.Filtro = QString::number(f);
         const TOperadorFiltro salvo = l.Operadores.value(f, TOperadorFiltro::Todos);
         const bool excecao = l.TipoCampo == u"L";
-        const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && salvo != TOperadorFiltro::Vazio
-                              && salvo != TOperadorFiltro::Preenchido;
+        // "Vazio" and "Preenchido" take no value: neither a date nor a time.
+        const bool semValores = salvo == TOperadorFiltro::Vazio || salvo == TOperadorFiltro::Preenchido;
+        const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && !semValores;
         const QString valores = s.De + u';' + s.Ate;
+        const bool hora = (Salvo->CodTab + Salvo->NomCpo + Salvo->Filtro + valores).contains(u':');
         if (!excecao && semValor && l.ErroValor.isEmpty())
             s.Filtro = QStringLiteral("0");
-        if (!excecao && l.ErroValor.isEmpty()
-            && ((Filtro == u"@" && !valores.contains(u'/')) || (Filtro == u"H" && !LinhaSalva.contains(u':'))))
+        if (!excecao && !semValores && l.ErroValor.isEmpty()
+            && ((Filtro == u"@" && !valores.contains(u'/')) || (Filtro == u"H" && !hora)))
             s.Filtro = QStringLiteral("0");
     }
 
@@ -589,7 +659,7 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
 }
 
 void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, const TContextoFiltro &Contexto,
-                      const std::function<QString(const TColunaDicionario &)> &LinhaSalva)
+                      const TFiltroDaColuna &Salvo)
 {
     QString funcao, captionFuncao, grupoFuncoes;
     bool primeiroGrupo = true;
@@ -619,15 +689,13 @@ void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, cons
 
         if (c->TIPFIL.isEmpty() || c->TIPCPO == u"M")
             continue;
-        QString linha = LinhaSalva ? LinhaSalva(*c) : QString();
-        if (linha.isEmpty() && !Contexto.Edicao) {
+        std::optional<TFiltroSalvo> salvo = Salvo ? Salvo(*c) : std::nullopt;
+        if (!salvo && !Contexto.Edicao) {
             // A format run shows the rows it filters, and every parameter.
             if (tipo != 0)
                 continue;
-            linha = QStringLiteral("30;") + c->CODTAB + u';' + c->NOMCPO + u';';
+            salvo = TFiltroSalvo{c->CODTAB, c->NOMCPO, {}, {}, {}};
         }
-        if (linha.isEmpty())
-            linha = QStringLiteral("99");
 
         int campo = -1;
         for (int i = 0; i < Fonte.Campos.size(); ++i)
@@ -639,7 +707,7 @@ void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, cons
         const QStringList filtros = c->TIPDAD == u"@" ? QStringList{QStringLiteral("@"), QStringLiteral("H")}
                                                       : QStringList{c->TIPDAD};
         for (const QString &f : filtros) {
-            TLinhaFiltro l = CriaListaFiltros(Dicionario, *c, f, linha, Contexto,
+            TLinhaFiltro l = CriaListaFiltros(Dicionario, *c, f, salvo, Contexto,
                                               tipo == 0 || comParametros ? captionFuncao : QString(), funcao);
             l.CodGrupo = codGrupo;
             l.Grupo = grupo;
@@ -793,63 +861,61 @@ std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto)
     return NumeroSQL(t);
 }
 
-QString NumeroForaDoCampo(const TLinhaFiltro &Linha, const TNumeroSQL &Numero, const QString &Texto)
+QString RotuloLinhaFiltro(const TLinhaFiltro &Linha)
 {
-    const int inteiros = Linha.TamCpo - std::max(Linha.NumDec, 0);
-    if (!Contem(QStringLiteral("SNGF"), Linha.TipoCampo) || Linha.TamCpo <= 0 || inteiros <= 0 || Numero.DigitosInteiros() <= inteiros)
-        return {};
-    return QStringLiteral("Número grande demais para ") + (Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label)
-           + QStringLiteral(" (até %1 dígitos antes da vírgula): ").arg(inteiros) + Texto;
+    QString nome = Linha.Label.isEmpty() ? Linha.Hint : Linha.Label;
+    if (nome.isEmpty())
+        nome = Linha.NomCpo;
+    QString r = u'"' + nome + u'"';
+    if (!Linha.Arquivo.isEmpty())
+        r += QStringLiteral(" (") + Linha.Arquivo + u'.' + Linha.NomCpo + u')';
+    return r;
+}
+
+QString LeNumeroFiltro(const TLinhaFiltro &Linha, const QString &Texto, TNumeroSQL *Numero)
+{
+    try {
+        const TNumeroSQL n = NumeroLido(Linha, Texto);
+        if (Numero)
+            *Numero = n;
+    } catch (const TValorRecusado &r) {
+        return r.Mensagem;
+    }
+    return {};
 }
 
 QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
 {
-    QVariant &alvo = Ate ? Linha.ValorAte : Linha.ValorDe;
-    const QString rotulo = Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label;
     const QString t = Texto.trimmed();
-    QVariant novo;
-    if (Linha.TipoFiltro == u"I" && RowPicker(Linha)) {
-        if (t.isEmpty()) {
-            novo = ValorPicker(Linha.Filtro, QString());
-        } else if (Linha.Filtro == u"H") {
-            static const QRegularExpression hora(QStringLiteral("^(\\d{1,2}):(\\d{2})(:\\d{2})?$"));
-            const auto m = hora.match(t);
-            if (!m.hasMatch() || m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
-                return QStringLiteral("Hora inválida em ") + rotulo + QStringLiteral(": ") + Texto;
-            novo = QTime(m.captured(1).toInt(), m.captured(2).toInt());
-        } else {
-            novo = ValorPicker(Linha.Filtro, t);
-            if (!DataDe(novo).isValid())
-                return QStringLiteral("Data inválida em ") + rotulo + QStringLiteral(": ") + Texto;
-        }
-        // "Até" before "De" is refused on either side.
-        const QVariant de = Ate ? Linha.ValorDe : novo, ate = Ate ? novo : Linha.ValorAte;
-        const bool antes = Linha.Filtro == u"H"
-                               ? de.toTime().isValid() && ate.toTime().isValid() && ate.toTime() < de.toTime()
-                               : DataDe(de).isValid() && DataDe(ate).isValid() && DataDe(ate) < DataDe(de);
-        if (antes && Linha.MostraAte)
-            return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
-    } else {
-        if (!t.isEmpty() && EhNumerico(Linha) && Linha.Filtro != u"A") {
-            const bool numero = LeDecimal(t).has_value() && NumeroDigitado(t).has_value();
-            if (!numero || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
-                return QStringLiteral("Número inválido em ") + rotulo + QStringLiteral(": ") + Texto;
-            if (const auto n = NumeroDigitado(t)) {
-                const QString fora = NumeroForaDoCampo(Linha, *n, Texto);
-                if (!fora.isEmpty())
-                    return fora;
-            }
+    QVariant novo = Texto;
+    try {
+        if (Linha.TipoFiltro == u"I" && RowPicker(Linha)) {
+            if (t.isEmpty())
+                novo = ValorPicker(Linha.Filtro, QString());
+            else if (Linha.Filtro == u"H")
+                novo = HoraLida(t, Linha);
+            else
+                novo = ValorPicker(Linha.Filtro, DataLida(t, Linha));
+            // "Até" before "De" is refused on either side.
+            const QVariant de = Ate ? Linha.ValorDe : novo, ate = Ate ? novo : Linha.ValorAte;
+            const bool antes = Linha.Filtro == u"H"
+                                   ? de.toTime().isValid() && ate.toTime().isValid() && ate.toTime() < de.toTime()
+                                   : DataDe(de).isValid() && DataDe(ate).isValid() && DataDe(ate) < DataDe(de);
+            if (antes && Linha.MostraAte)
+                return QStringLiteral("\"Até\" menor que \"De\" em ") + RotuloLinhaFiltro(Linha);
+        } else if (!t.isEmpty() && LeNumeros(Linha)) {
+            const TNumeroSQL n = NumeroLido(Linha, t);
             if (Linha.TipoFiltro == u"I" && Linha.MostraAte) {
-                const QString outro = (Ate ? Linha.ValorDe : Linha.ValorAte).toString().trimmed();
                 // Compared exact, as the statement compares them.
-                const auto de = NumeroDigitado(Ate ? outro : t), ate = NumeroDigitado(Ate ? t : outro);
-                if (de && ate && ComparaNumerosSQL(*ate, *de) < 0)
-                    return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
+                const auto outro = NumeroDigitado((Ate ? Linha.ValorDe : Linha.ValorAte).toString());
+                if (outro && ComparaNumerosSQL(Ate ? n : *outro, Ate ? *outro : n) < 0)
+                    return QStringLiteral("\"Até\" menor que \"De\" em ") + RotuloLinhaFiltro(Linha);
             }
         }
-        novo = Texto;
+    } catch (const TValorRecusado &r) {
+        return r.Mensagem;
     }
-    alvo = novo;
+    (Ate ? Linha.ValorAte : Linha.ValorDe) = novo;
     return {};
 }
 

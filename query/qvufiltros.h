@@ -36,11 +36,19 @@ struct TContextoFiltro {
 // The operator list key of a row.
 TTipoLinhaFiltro TipoDaLinha(const TLinhaFiltro &Linha);
 
-// The five fields of a saved line read from position 4.
+// The filter a row starts from: the operator's index in the row's list as text (FILTRO)
+// and the from and to texts (DE, ATE), each a whole value (a ";" in it is part of it).
 struct TFiltroSalvo {
     QString CodTab, NomCpo, Filtro, De, Ate;
 };
+// The five fields of a saved line read from position 4.
 TFiltroSalvo LeFiltroSalvo(const QString &Linha);
+// The filter of a saved line; none for an empty line, "99" or "00".
+std::optional<TFiltroSalvo> FiltroDaLinha(const QString &Linha);
+// The filter given for the column, by a saved format or a person: the operator's index
+// and the values as given. A row of one value (no Ate) takes De as its "Até" too.
+TFiltroSalvo FiltroDado(const TColunaDicionario &Coluna, const QString &Filtro, const QString &De,
+                        const std::optional<QString> &Ate);
 
 // The items of a domain column: DESDOM trimmed, a tab and CODINT (types "F", "G", "N",
 // "S" without decimals), CODCHR (type "A" of size 1) or CODSTR (type "A" longer); no tab
@@ -60,19 +68,25 @@ QStringList ColunasDaLista(const QString &CodLis, const QString &ArqLis);
 QStringList ItensLista(const TDicionario &Dicionario, const QString &ArqLis, const QString &CodLis);
 
 // One filter row for the column, of the data kind Filtro (TIPDAD, or "H" for the hour row
-// of a date-time column), from the saved line (or "99"/"00"). NomeFuncao/FuncaoPai: the
-// caption and NOMCPO of the function with parameters the row belongs to. The row's
-// operator is not applied yet (ComboBoxFiltroCloseUp).
+// of a date-time column), from the saved filter (none: a wizard row without one, or a
+// row of the search form). NomeFuncao/FuncaoPai: the caption and NOMCPO of the function
+// with parameters the row belongs to. The row's operator is not applied yet
+// (ComboBoxFiltroCloseUp).
+TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const QString &Filtro,
+                              const std::optional<TFiltroSalvo> &Salvo, const TContextoFiltro &Contexto,
+                              const QString &NomeFuncao = {}, const QString &FuncaoPai = {});
+// The same from a saved line (or "99"/"00").
 TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const QString &Filtro,
                               const QString &LinhaSalva, const TContextoFiltro &Contexto,
                               const QString &NomeFuncao = {}, const QString &FuncaoPai = {});
 
 // The filter rows of a source, in the dictionary's order of its columns (a date-time
 // column gives a date row and an hour row), linked to the source's fields by NOMCPO, and
-// with every operator applied. LinhaSalva gives a column's saved line (none or empty:
-// "99", a new query).
+// with every operator applied. Salvo gives a column's saved or given filter (none: a new
+// query's row).
+using TFiltroDaColuna = std::function<std::optional<TFiltroSalvo>(const TColunaDicionario &)>;
 void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, const TContextoFiltro &Contexto = {},
-                      const std::function<QString(const TColunaDicionario &)> &LinhaSalva = {});
+                      const TFiltroDaColuna &Salvo = {});
 
 // The choice of the row's operator (its Operador): a separator goes back to "Todos", the
 // periods fill the two dates, the editors are enabled, shown and hidden, the hour row of
@@ -109,8 +123,10 @@ QString ValorAusente(const TLinhaFiltro &Linha);
 // it with the values it takes. Gives the message naming the field (and the value);
 // empty when the row filters as asked.
 QString ConfiraFiltroDado(const TFonteConsulta &Fonte, const TColunaDicionario &Coluna, const QString &Operador);
-// The first row of the query with a chosen operator whose saved or given values were
-// refused (its ErroValor), with its source and row; empty when none.
+// The first row of the query with a chosen operator whose saved, given or typed values
+// were refused (its ErroValor) or that lacks the value its operator takes (ValorAusente;
+// not for a function's parameters, the hour row of a date-time column or a table fixed by
+// its unique search), with its source and row; the message, empty when none.
 QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte = nullptr, int *Linha = nullptr);
 
 // A typed number as the filter conditions read it: with a "," the decimal comma (a "."
@@ -118,14 +134,21 @@ QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte = nullptr, i
 // 1,000.50, is no number), else "." is the decimal point. Nothing when the text is no
 // number.
 std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto);
-// The message for a typed number that the row's numeric column cannot hold: more digits
-// before the point than its size (TamCpo) leaves beside its decimals (NumDec). Empty when
-// it fits, the column is no number or it has no size.
-QString NumeroForaDoCampo(const TLinhaFiltro &Linha, const TNumeroSQL &Numero, const QString &Texto);
+// The field of a row as the messages about its values name it: its caption in double
+// quotes, then, for a column of a table, "(" + CODTAB + "." + NOMCPO + ")".
+QString RotuloLinhaFiltro(const TLinhaFiltro &Linha);
+// A number typed, saved or given for the row, as every way in reads it: NumeroDigitado,
+// digits alone for a row of digits, and no more digits before the point than the column's
+// size (TamCpo) leaves beside its decimals (NumDec). The message naming the field and the
+// value when refused ("Número inválido em ...", "Número grande demais ..."); empty when
+// read, Numero then holding it.
+QString LeNumeroFiltro(const TLinhaFiltro &Linha, const QString &Texto, TNumeroSQL *Numero = nullptr);
 
 // Writes an editor's text into the row (the first editor, or the second of an interval
-// when Ate): checked as the row's kind wants. On a fault the value is kept and the
-// message answered; else an empty text.
+// when Ate), read as LeValoresFiltro reads a saved value: dates (and date-times)
+// dd/mm/yyyy or yyyy-mm-dd, hours hh:mm, numbers by LeNumeroFiltro; an interval's "Até"
+// may not come before its "De". On a fault the row keeps its former value and the message
+// is answered, with the same words as the other ways in; else an empty text.
 QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto);
 
 // The checks before the filter page is left. Pergunta asks a yes/no question and answers

@@ -679,8 +679,11 @@ void TMontagem::completeSql()
     // wrapped (those order by their own columns only).
     if (!P.cOrderBy.isEmpty() && !P.Agrupado() && !ABC && filtroExterno.isEmpty()) {
         const QString nulos = cod == TCodigoDialeto::PostgreSQL || oracle ? QStringLiteral(" NULLS FIRST") : QString();
+        // A key column the order holds already is not named again (SQL Server refuses a
+        // column twice in ORDER BY).
         for (const QString &c : chavesDasFontes(Assistente.Dicionario, Modelo))
-            P.cOrderBy += QStringLiteral(", ") + c + QStringLiteral(" ASC") + nulos;
+            if (!P.ColunasOrdem.contains(c, Qt::CaseInsensitive))
+                P.cOrderBy += QStringLiteral(", ") + c + QStringLiteral(" ASC") + nulos;
     }
     if (!P.cOrderBy.isEmpty())
         sql += TFragmentoSQL(CRLF + QStringLiteral("order By ") + P.cOrderBy);

@@ -115,6 +115,7 @@ void TPartesSelecao::LimpaColunas()
     cGroupBy = QStringLiteral(" ");
     cSelect.clear();
     cOrderBy.clear();
+    ColunasOrdem.clear();
     cProporcoes.clear();
     cPartesData.clear();
     cCamposIgnorados.clear();
@@ -478,6 +479,8 @@ void incluiOrdem(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaCol
             item = GetFuncaoTRUNC(Amb.dialeto(), cod == TCodigoDialeto::Oracle ? numero : qualifica(AG.A, AG.G));
         else
             item = QString::number(N + 1);
+        if (item == QString::number(N + 1) && L.Tipo(1) != QLatin1Char('D') && L.Tipo(1) != QLatin1Char('V'))
+            P.ColunasOrdem << qualifica(AG.A, AG.G);
     } else {
         item = interbase ? QString::number(N + 1) : numero;
     }

@@ -61,6 +61,7 @@ struct TPartesSelecao {
     QString cGroupBy = QStringLiteral(" "); // "[§] " separated; a single blank: no grouping
     QString cSelect;
     QString cOrderBy;
+    QStringList ColunasOrdem;  // the table columns that cOrderBy orders by, qualified
     QString cProporcoes;
     QString cPartesData;
     QString cCamposIgnorados;

@@ -1,5 +1,6 @@
 #include "tasks/qvuenviaemail.h"
 
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_log.h"
 #include "formats/ucompact.h"
 #include "platform/erro.h"
@@ -318,13 +319,18 @@ bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TE
 {
     GravaLog(QStringLiteral("EnvieEmail - Inicio"));
     bool ok = true;
+    // A queue that someone else holds locked is waited for within the limit, and not past
+    // the program's end.
+    TEsperaBanco espera(Conexao);
     try {
         EnfileiraEmail(Conexao, Contexto, Email);
     } catch (const Erro &e) {
         ok = false;
+        const QString texto =
+            espera.Interrompida() ? espera.Motivo() + QLatin1Char(' ') + e.mensagem() : e.mensagem();
         if (Motivo)
-            *Motivo = e.mensagem();
-        const QString m = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
+            *Motivo = texto;
+        const QString m = QStringLiteral("Erro ao enviar Email: ") + texto;
         GravaLog(m, true, true);
         Contexto.Mensagem(TTipoMensagem::Erro, m);
     }

@@ -25,6 +25,7 @@
 
 using ombrix::Erro;
 using ombrix::TipoErro;
+using ombrix::vigiado;
 
 namespace {
 const int ImagemTarefa = 28;
@@ -92,16 +93,93 @@ bool LeTextoInicioExecucao(const QString &Texto, TExecucaoTarefa *E)
     return true;
 }
 
-QString TextoExecucaoInterrompida(const TExecucaoTarefa &E)
+QString TextoExecucaoInterrompida(const TExecucaoTarefa &E, const QString &Motivo)
 {
-    return QStringLiteral("Execução interrompida: a tarefa ") + E.Titulo + QStringLiteral(" começou em ") +
-           E.Inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
-           QStringLiteral(" e não terminou (o programa foi encerrado durante a execução).");
+    const QString inicio = QStringLiteral("Execução interrompida: a tarefa ") + E.Titulo +
+                           QStringLiteral(" começou em ") + E.Inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (Motivo.isEmpty())
+        return inicio + QStringLiteral(" e não terminou (o programa foi encerrado durante a execução).");
+    return inicio + QStringLiteral(" e não terminou: ") + Motivo +
+           QStringLiteral(" Nenhum e-mail da execução foi enviado; a tarefa será executada novamente.");
+}
+
+QString TextoMomentoColuna(TCodigoDialeto Dialeto, const QString &Coluna)
+{
+    switch (Dialeto) {
+    case TCodigoDialeto::PostgreSQL:
+    case TCodigoDialeto::Oracle:
+        return QStringLiteral("TO_CHAR(") + Coluna + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS')");
+    case TCodigoDialeto::MySQL: return QStringLiteral("DATE_FORMAT(") + Coluna + QStringLiteral(", '%Y-%m-%d %H:%i:%s')");
+    case TCodigoDialeto::InterBase: return QStringLiteral("CAST(") + Coluna + QStringLiteral(" AS VARCHAR(30))");
+    case TCodigoDialeto::SQLServer: return QStringLiteral("CONVERT(VARCHAR(19), ") + Coluna + QStringLiteral(", 120)");
+    default: return {};
+    }
+}
+
+bool RecusaPorConcorrencia(TCodigoDialeto Dialeto, const QSqlError &Erro)
+{
+    const QString c = Erro.nativeErrorCode().trimmed();
+    switch (Dialeto) {
+    case TCodigoDialeto::PostgreSQL: // serialization_failure, deadlock_detected
+        return c == QLatin1String("40001") || c == QLatin1String("40P01");
+    case TCodigoDialeto::MySQL: // ER_LOCK_DEADLOCK, ER_CHECKREAD
+        return c == QLatin1String("1213") || c == QLatin1String("1020");
+    case TCodigoDialeto::InterBase: // "deadlock; update conflicts with concurrent update"
+        return c == QLatin1String("-913") ||
+               Erro.text().contains(QLatin1String("concurrent update"), Qt::CaseInsensitive);
+    case TCodigoDialeto::Oracle: // ORA-08177 can't serialize access, ORA-00060 deadlock
+        return Erro.text().contains(QLatin1String("ORA-08177")) || Erro.text().contains(QLatin1String("ORA-00060"));
+    case TCodigoDialeto::SQLServer: // deadlock victim, snapshot update conflict
+        return c == QLatin1String("1205") || c == QLatin1String("3960");
+    default: return false;
+    }
+}
+
+namespace {
+QString leArquivoProc(const QString &Caminho)
+{
+    QFile f(Caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+}
+} // namespace
+
+QString IdentidadeProcesso(qint64 Processo)
+{
+    if (Processo <= 0)
+        return {};
+    // The start time (field 22 of stat, in clock ticks since boot) follows the name, which
+    // may hold blanks and parentheses: the fields are counted from its closing one.
+    const QString stat = leArquivoProc(QStringLiteral("/proc/") + QString::number(Processo) + QStringLiteral("/stat"));
+    const qsizetype fim = stat.lastIndexOf(QLatin1Char(')'));
+    if (fim < 0)
+        return {};
+    const QStringList campos = stat.mid(fim + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // campos[0] is field 3 (the state).
+    if (campos.size() < 20)
+        return {};
+    const QString boot = leArquivoProc(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return (boot.isEmpty() ? QStringLiteral("-") : boot) + QLatin1Char('/') + campos.at(19);
+}
+
+bool ExecucaoEmOutroProcesso(const TExecucaoTarefa &E)
+{
+    if (E.Processo <= 0 || E.Processo == QCoreApplication::applicationPid())
+        return false;
+    if (!E.Instancia.isEmpty())
+        return IdentidadeProcesso(E.Processo) == E.Instancia;
+    // A record of an older program: a process of this program's name.
+    if (::kill(pid_t(E.Processo), 0) != 0 && errno != EPERM)
+        return false;
+    const QString nome = leArquivoProc(QStringLiteral("/proc/") + QString::number(E.Processo) + QStringLiteral("/comm"));
+    const QString proprio = leArquivoProc(QStringLiteral("/proc/self/comm"));
+    return nome.isEmpty() || proprio.isEmpty() || nome == proprio;
 }
 
 QString TextoProcessoExecucao(const TExecucaoTarefa &E)
 {
     QString t = QStringLiteral("PID ") + QString::number(E.Processo);
+    if (!E.Instancia.isEmpty())
+        t += QStringLiteral(" INSTANCIA ") + E.Instancia;
     if (E.Devida.valido() && E.Proxima.valido()) {
         auto m = [](const TMomentoTarefa &M) {
             return M.Data.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
@@ -117,16 +195,17 @@ QString TextoProcessoExecucao(const TExecucaoTarefa &E)
 bool LeTextoProcessoExecucao(const QString &Texto, TExecucaoTarefa *E)
 {
     static const QRegularExpression re(QStringLiteral(
-        "^PID (\\d+)(?: DEVIDA (\\d{4}-\\d\\d-\\d\\d)T(\\d\\d:\\d\\d:\\d\\d) PROXIMA (\\d{4}-\\d\\d-\\d\\d)T(\\d\\d:\\d\\d:\\d\\d)( SUSPENSA)?)?$"));
+        "^PID (\\d+)(?: INSTANCIA (\\S+))?(?: DEVIDA (\\d{4}-\\d\\d-\\d\\d)T(\\d\\d:\\d\\d:\\d\\d) PROXIMA (\\d{4}-\\d\\d-\\d\\d)T(\\d\\d:\\d\\d:\\d\\d)( SUSPENSA)?)?$"));
     const QRegularExpressionMatch m = re.match(Texto.trimmed());
     if (!m.hasMatch())
         return false;
     E->Processo = m.captured(1).toLongLong();
-    E->Devida = {QDate::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd")),
-                 QTime::fromString(m.captured(3), QStringLiteral("HH:mm:ss"))};
-    E->Proxima = {QDate::fromString(m.captured(4), QStringLiteral("yyyy-MM-dd")),
-                  QTime::fromString(m.captured(5), QStringLiteral("HH:mm:ss"))};
-    E->Suspensa = m.hasCaptured(6);
+    E->Instancia = m.captured(2);
+    E->Devida = {QDate::fromString(m.captured(3), QStringLiteral("yyyy-MM-dd")),
+                 QTime::fromString(m.captured(4), QStringLiteral("HH:mm:ss"))};
+    E->Proxima = {QDate::fromString(m.captured(5), QStringLiteral("yyyy-MM-dd")),
+                  QTime::fromString(m.captured(6), QStringLiteral("HH:mm:ss"))};
+    E->Suspensa = m.hasCaptured(7);
     return true;
 }
 
@@ -169,11 +248,42 @@ std::vector<TDadosAgenda> TBaseTarefasSQL::LeAgenda()
     TEsperaBanco espera(m_conexao);
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
-    if (!q.exec(SQLAgenda(m_contexto.codigo(), m_contexto.Schema)))
-        throw Erro(TextoErroConsulta(q, QStringLiteral("Erro ao ler a agenda.")), TipoErro::Banco);
+    if (!q.exec(SQLAgenda(m_contexto.codigo(), m_contexto.Schema))) {
+        const QString m = TextoErroConsulta(q, QStringLiteral("Erro ao ler a agenda."));
+        if (espera.Interrompida())
+            throw Erro(espera.Motivo() + QLatin1Char(' ') + m, TipoErro::Cancelado);
+        throw Erro(m, TipoErro::Banco);
+    }
     std::vector<TDadosAgenda> l;
     while (q.next())
         l.push_back(TDadosAgenda::DoRegistro(q.record()));
+    q.finish();
+    // The driver hands DATHOR over as a local time: one that the clock skips (the spring
+    // gap) comes back an hour later, and the claim, which matches the stored value to the
+    // second, would never find it. The stored parts are read as text instead.
+    const QString texto = TextoMomentoColuna(m_contexto.codigo(), QStringLiteral("DATHOR"));
+    if (l.empty() || texto.isEmpty())
+        return l;
+    QSqlQuery t(m_conexao);
+    t.setForwardOnly(true);
+    if (!t.exec(QStringLiteral("SELECT CODFIL, SEQUEN, ") + texto + QStringLiteral(" FROM ") + m_contexto.Schema +
+                QStringLiteral("OX_TAR WHERE FLGEST = 0"))) {
+        const QString m = TextoErroConsulta(t, QStringLiteral("Erro ao ler a agenda."));
+        if (espera.Interrompida())
+            throw Erro(espera.Motivo() + QLatin1Char(' ') + m, TipoErro::Cancelado);
+        throw Erro(m, TipoErro::Banco);
+    }
+    QHash<QString, TMomentoTarefa> momentos;
+    while (t.next()) {
+        const QString v = t.value(2).toString().trimmed();
+        const TMomentoTarefa m{QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd")),
+                               QTime::fromString(v.mid(11, 8), QStringLiteral("HH:mm:ss"))};
+        if (m.Data.isValid() && m.Hora.isValid())
+            momentos.insert(t.value(0).toString().trimmed() + QLatin1Char('|') + t.value(1).toString(), m);
+    }
+    for (TDadosAgenda &a : l)
+        if (const auto i = momentos.constFind(chave(a)); i != momentos.cend())
+            a.DataHora = *i;
     return l;
 }
 
@@ -225,8 +335,6 @@ void TBaseTarefasSQL::insereLog(const TLogConsulta &Log)
 
 namespace {
 
-bool processoAtivo(qint64 Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM); }
-
 // The condition on this server's start records.
 QString condicaoInicios(const TBaseTarefasSQL &B, QVariantList &Parametros)
 {
@@ -270,24 +378,6 @@ void TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E)
     ExecutaComandoSQL(q, c);
 }
 
-namespace {
-// Runs Passos (given the watch) under the watch of a wait on Conexao (see core/qvuesperabanco.h): a row that
-// someone else holds locked is waited for within the limit, and not past the program's
-// end. A wait that the watcher cut fails with its reason before the server's error.
-template <typename F>
-auto vigiado(QSqlDatabase &Conexao, F &&Passos)
-{
-    TEsperaBanco espera(Conexao);
-    try {
-        return Passos(std::as_const(espera));
-    } catch (const Erro &e) {
-        if (espera.Interrompida())
-            throw Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), TipoErro::Banco);
-        throw;
-    }
-}
-} // namespace
-
 bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
                                     const TExecucaoTarefa &Execucao)
 {
@@ -308,8 +398,12 @@ bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaEx
                     throw;
                 // A server that found the row claimed meanwhile may refuse the update (a
                 // concurrent update on Firebird) rather than change no row: the task is
-                // another's. A connection that is gone fails the next statement.
-                return false;
+                // another's. Any other refusal (a trigger, a right taken away, a
+                // constraint, a connection that is gone) fails the pass.
+                if (RecusaPorConcorrencia(m_contexto.codigo(), q.lastError()))
+                    return false;
+                throw Erro(QStringLiteral("O banco de dados recusou a gravação da próxima execução: ") + e.mensagem(),
+                           TipoErro::Banco);
             }
             linhas = q.numRowsAffected();
         }
@@ -366,7 +460,6 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
     ExecutaComandoSQL(q, c);
-    const qint64 proprio = QCoreApplication::applicationPid();
     std::vector<TExecucaoTarefa> l;
     while (q.next()) {
         TExecucaoTarefa e;
@@ -377,8 +470,8 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
         const bool ok = LeTextoProcessoExecucao(q.value(3).toString(), &e);
         // Another instance's run in progress (another user of this computer logged in as
         // the same user) is not an interrupted one.
-        const bool ativo = ok && e.Processo != proprio &&
-                           (ProcessoAtivo ? ProcessoAtivo(e.Processo) : processoAtivo(e.Processo));
+        const bool ativo = ok && e.Processo != QCoreApplication::applicationPid() &&
+                           (ProcessoAtivo ? ProcessoAtivo(e) : ExecucaoEmOutroProcesso(e));
         if (!ativo)
             l.push_back(e);
     }
@@ -489,6 +582,8 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     execucao.CodFil = tarefa.CodFil;
     execucao.Sequen = tarefa.Sequen;
     execucao.Processo = QCoreApplication::applicationPid();
+    static const QString instancia = IdentidadeProcesso(execucao.Processo);
+    execucao.Instancia = instancia;
     execucao.Devida = tarefa.DataHora;
     execucao.Proxima = seguinte->Momento;
     execucao.Suspensa = seguinte->Suspende;
@@ -496,13 +591,17 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     try {
         reservada = m_base.ReservaTarefa(tarefa, *seguinte, execucao);
     } catch (const Erro &e) {
-        // The program was asked to end while the claim waited (the task's row held by
-        // someone else): nothing of the run was written, and the task, still due, runs at
-        // the next start.
-        resultado.dismiss();
+        // The claim failed or its wait was cut (the task's row held by someone else, the
+        // program asked to end): nothing of the run was written, and the task, still due,
+        // runs at a later pass or the next start. It did not run now: a failure of the
+        // pass, named with the task.
+        ++m_falhas;
+        const Erro erro(QStringLiteral("Não foi possível reservar a tarefa ") + tarefa.Titulo +
+                            QStringLiteral(" para a execução: ") + e.mensagem(),
+                        e.tipo());
         if (!fechando())
-            throw;
-        GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+            throw erro;
+        GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
         return false;
     }
     if (!reservada) {
@@ -516,6 +615,9 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     m_tarefa = &tarefa;
     m_concluida = false;
     m_pendentes.clear();
+    m_erroPendente.reset();
+    m_causasErro.clear();
+    m_motivoInterrupcao.clear();
     struct Fim {
         TExecutorTarefas &e;
         ~Fim()
@@ -523,6 +625,9 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
             e.m_execucao = nullptr;
             e.m_tarefa = nullptr;
             e.m_pendentes.clear();
+            e.m_erroPendente.reset();
+            e.m_causasErro.clear();
+            e.m_motivoInterrupcao.clear();
         }
     } fimExecucao{*this};
 
@@ -549,13 +654,14 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     m_textoTarefa.clear();
     if (!certo)
         ++m_falhas;
-    // A closing program ends the run where it stands: the run is told as interrupted now
-    // and gives its claim back (the task runs again at the next start), unless its end was
-    // already written. When the database cannot take that, the start record stays and the
-    // next start tells it.
-    if (fechando() && !m_concluida) {
+    // A closing program ends the run where it stands, and a run whose end the database cut
+    // short (its mails not queued: a locked queue past the limit) did not end either: the
+    // run is told as interrupted now and gives its claim back (the task runs again at a
+    // later pass or the next start), unless its end was already written. When the
+    // database cannot take that, the start record stays and the next start tells it.
+    if ((fechando() || !m_motivoInterrupcao.isEmpty()) && !m_concluida) {
         try {
-            informaInterrompida(execucao, &tarefa, no);
+            informaInterrompida(execucao, &tarefa, no, m_motivoInterrupcao);
         } catch (const Erro &e) {
             GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
         }
@@ -563,15 +669,34 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     return true;
 }
 
-void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa)
+void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa, bool Agora)
 {
     if (Tarefa.EmaErr.isEmpty())
         return;
+    const QString causa = Causa.isEmpty() ? QStringLiteral("Erro desconhecido.") : Causa;
+    if (!Agora && m_execucao && !m_concluida) {
+        // Queued with the run's end, an error address that the queue refuses would take the
+        // run's other mails down with it: it is told in the log instead.
+        if (const QString invalidos = TextoDestinatariosInvalidos(Tarefa.EmaErr); !invalidos.isEmpty()) {
+            GravaLog(QStringLiteral("Erro ao enviar Email: ") + invalidos, true, true);
+            return;
+        }
+        if (!m_erroPendente) {
+            m_erroPendente.emplace();
+            m_erroPendente->Destinatarios = Tarefa.EmaErr;
+            m_erroPendente->Assunto = Assunto;
+            m_erroPendente->Remetente = Tarefa.EMailRemetente;
+        }
+        if (!m_causasErro.contains(causa))
+            m_causasErro << causa;
+        m_erroPendente->Erro = m_causasErro.join(QStringLiteral("\r\n"));
+        return;
+    }
     TEmailTarefa e;
     e.Destinatarios = Tarefa.EmaErr;
     e.Assunto = Assunto;
     e.Remetente = Tarefa.EMailRemetente;
-    e.Erro = Causa.isEmpty() ? QStringLiteral("Erro desconhecido.") : Causa;
+    e.Erro = causa;
     m_base.EnfileiraEmail(e, nullptr);
 }
 
@@ -591,9 +716,10 @@ int TExecutorTarefas::VerificaInterrompidas()
     return int(interrompidas.size());
 }
 
-void TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDadosAgenda *Tarefa, int No)
+void TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDadosAgenda *Tarefa, int No,
+                                           const QString &Motivo)
 {
-    const QString texto = TextoExecucaoInterrompida(E);
+    const QString texto = TextoExecucaoInterrompida(E, Motivo);
     const int no = No >= 0 || !m_arvore.IncluiTarefa ? No : m_arvore.IncluiTarefa(E.Titulo);
     m_mensagens.clear();
     mensagem(no, texto, ImagemFalha);
@@ -602,8 +728,10 @@ void TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDado
     log.Nome = E.Nome;
     log.Mensagens = texto;
     m_base.RegistraInterrompida(log, E);
-    if (Tarefa)
-        emailErro(*Tarefa, QStringLiteral("Erro: Execução interrompida da tarefa ") + E.Titulo, texto);
+    // The run's own failures are not mailed: it runs again. A queue that held the run's
+    // mails past the limit would hold this one too: the run log tells it.
+    if (Tarefa && Motivo.isEmpty())
+        emailErro(*Tarefa, QStringLiteral("Erro: Execução interrompida da tarefa ") + E.Titulo, texto, true);
 }
 
 void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
@@ -953,25 +1081,44 @@ bool TExecutorTarefas::gravaLog(TLogConsulta Log, int No)
             QList<TEmailTarefa> emails;
             for (const TEmailPendente &p : m_pendentes)
                 emails << p.Email;
+            if (m_erroPendente)
+                emails << *m_erroPendente;
+            auto removeAnexosPendentes = [this] {
+                for (const TEmailPendente &p : std::as_const(m_pendentes))
+                    if (!p.Email.ModoLink())
+                        removeAnexos(p.Email.Anexos.value_or(QStringList()));
+            };
             try {
                 m_base.ConcluiExecucao(Log, emails, *m_execucao);
             } catch (const Erro &e) {
+                // The limit or the end signal cut the end short (a mail queue held locked by
+                // someone else): nothing of it was kept, so the run did not end. It is told
+                // interrupted and runs again, its mails then queued once.
+                if (e.tipo() == TipoErro::Cancelado) {
+                    m_motivoInterrupcao = e.mensagem();
+                    removeAnexosPendentes();
+                    m_pendentes.clear();
+                    m_erroPendente.reset();
+                    return false;
+                }
                 if (emails.isEmpty())
                     throw;
-                // The mails could not be queued: each send is told failed with the reason
-                // (tree, run log, error address, its filed attachments removed), and the run
-                // ends without them.
+                // The queue refused the mails: each send is told failed with the reason
+                // (tree, run log, its filed attachments removed), the run ends without them,
+                // and the error address hears it by a mail of its own.
                 enviados = false;
                 const QString texto = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
                 for (const TEmailPendente &p : std::as_const(m_pendentes)) {
                     mensagem(No, texto, ImagemFalha);
                     if (m_arvore.DefineImagem)
                         m_arvore.DefineImagem(p.No, ImagemFalha);
-                    if (!p.Email.ModoLink())
-                        removeAnexos(p.Email.Anexos.value_or(QStringList()));
-                    if (m_tarefa)
-                        emailErro(*m_tarefa, QStringLiteral("Erro: ") + p.Mensagem, texto);
                 }
+                if (m_pendentes.isEmpty())
+                    mensagem(No, texto, ImagemFalha);
+                removeAnexosPendentes();
+                const QString assunto = m_erroPendente ? m_erroPendente->Assunto
+                                        : m_pendentes.isEmpty() ? QString()
+                                                                : QStringLiteral("Erro: ") + m_pendentes.first().Mensagem;
                 QStringList l = m_mensagens;
                 if (!m_textoTarefa.isEmpty())
                     l.prepend(m_textoTarefa);
@@ -980,8 +1127,15 @@ bool TExecutorTarefas::gravaLog(TLogConsulta Log, int No)
                 Log.Linhas = 0;
                 Log.Sql.clear();
                 m_base.ConcluiExecucao(Log, {}, *m_execucao);
+                m_concluida = true;
+                if (m_tarefa) {
+                    m_causasErro << texto;
+                    emailErro(*m_tarefa, assunto.isEmpty() ? QStringLiteral("Erro: ") + m_tarefa->Titulo : assunto,
+                              m_causasErro.join(QStringLiteral("\r\n")), true);
+                }
             }
             m_pendentes.clear();
+            m_erroPendente.reset();
             m_concluida = true;
             return enviados;
         }

@@ -21,7 +21,9 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A task run as its start record holds it.
@@ -32,23 +34,40 @@ struct TExecucaoTarefa {
     QString CodFil;
     QVariant Sequen;
     qint64 Processo = 0; // the program that ran it (its process id on the computer)
+    // That process told from a later one with the same id (IdentidadeProcesso); empty in
+    // the record of an older program.
+    QString Instancia;
     // The claim: the due moment read and the next run stored for it (invalid: unknown, a
     // start record of an older program).
     TMomentoTarefa Devida, Proxima;
     bool Suspensa = false; // the claim also suspended the task (its end date passed)
 };
 
-// What a start record keeps in SQLTXT ("PID <n>", then the claim), and read back (false
-// for another text).
+// What a start record keeps in SQLTXT ("PID <n>", the instance, then the claim), and read
+// back (false for another text).
 QString TextoProcessoExecucao(const TExecucaoTarefa &Execucao);
 bool LeTextoProcessoExecucao(const QString &Texto, TExecucaoTarefa *Execucao);
+// What tells a process of this computer from any other that had or will have its id: the
+// system's boot and the process's start in it; empty when the process does not run.
+QString IdentidadeProcesso(qint64 Processo);
+// Whether the run of a start record may still be in progress in another program: its
+// process runs, and it is that very process (its identity when the record has one; else a
+// process of this program's name).
+bool ExecucaoEmOutroProcesso(const TExecucaoTarefa &Execucao);
 
 // The text of a start record ("Execução iniciada da tarefa <title> (<CODFIL>/<SEQUEN>)"),
 // and the task read back from it (false for any other text).
 QString TextoInicioExecucao(const TExecucaoTarefa &Execucao);
 bool LeTextoInicioExecucao(const QString &Texto, TExecucaoTarefa *Execucao);
-// What the run log, the run tree and the error mail say of a run that never ended.
-QString TextoExecucaoInterrompida(const TExecucaoTarefa &Execucao);
+// What the run log, the run tree and the error mail say of a run that never ended: the
+// program ended during it, or (Motivo) the database cut its end short; it runs again.
+QString TextoExecucaoInterrompida(const TExecucaoTarefa &Execucao, const QString &Motivo = {});
+// A date-time column as the text "yyyy-MM-dd hh:mm:ss" of its stored parts (no local
+// time on the way); empty for an unknown dialect.
+QString TextoMomentoColuna(TCodigoDialeto Dialeto, const QString &Coluna);
+// Whether a refused statement means that another session changed the row first (a
+// concurrent update, a deadlock): the claim of a task that another server has.
+bool RecusaPorConcorrencia(TCodigoDialeto Dialeto, const QSqlError &Erro);
 // The number of result rows that marks a start record in the run log (OX_HND.QTDLIN).
 inline constexpr int LinhasInicioExecucao = -1;
 
@@ -83,13 +102,15 @@ public:
     // Claims a due task for its run: its next run is stored only while it is still active
     // and its DATHOR is still Execucao.Devida, and the start record is written with it.
     // False when the row was not the one read (another server claimed it, the editor
-    // changed it). Raises ombrix::Erro on a database failure. By default the two steps
-    // above one after the other.
+    // changed it). Raises ombrix::Erro on a database failure, a refusal of the database
+    // (a trigger, a right, a constraint) included; Cancelado when the limit or the end
+    // signal cut its wait. By default the two steps above one after the other.
     virtual bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
                                const TExecucaoTarefa &Execucao);
     // The end of a run: the e-mails it made, its run-log row and the removal of its start
-    // record, together: all are kept or none (ombrix::Erro, with the reason). By default one
-    // after the other, a mail the queue refuses raising.
+    // record, together: all are kept or none (ombrix::Erro, with the reason; Cancelado
+    // when the limit or the end signal cut a wait, a locked mail queue say). By default
+    // one after the other, a mail the queue refuses raising.
     virtual void ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
                                  const TExecucaoTarefa &Execucao);
     // A run cut short: its row in the run log, its claim given back, its start record gone,
@@ -100,8 +121,8 @@ public:
 // The tasks of the company database: the agenda statement of the data module, the next
 // run update, the run log and the mail queue of this folder. The start records are run-log
 // rows (OX_HND) with QTDLIN -1 of this computer and logged user, their SQLTXT naming the
-// process ("PID <n>"); a record whose process still runs belongs to another instance and
-// is left alone.
+// process ("PID <n>" and its identity); a record whose very process still runs belongs to
+// another instance and is left alone (a process that took its id later does not count).
 class TBaseTarefasSQL : public TBaseTarefas
 {
 public:
@@ -125,8 +146,9 @@ public:
 
     // Whose runs these are: the computer's name and the logged user (branch and code).
     QString Computador, FilialUsuario, CodigoUsuario;
-    // Whether a process of this computer still runs (default: asks the system).
-    std::function<bool(qint64 Processo)> ProcessoAtivo;
+    // Whether the run of a start record of this computer is still in progress in another
+    // program (default: ExecucaoEmOutroProcesso).
+    std::function<bool(const TExecucaoTarefa &Execucao)> ProcessoAtivo;
 
 private:
     // The statements of the steps above, run inside the caller's transaction.
@@ -226,9 +248,12 @@ private:
     // A run that ended before its end: told in the tree (under No, or a node of its own),
     // the run log and to the task's error address (when its task is known); its start
     // record goes. Raises ombrix::Erro when the database fails.
-    void informaInterrompida(const TExecucaoTarefa &Execucao, const TDadosAgenda *Tarefa, int No);
-    // An error mail to the task's error address (when it has one): the subject and the cause.
-    void emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa);
+    void informaInterrompida(const TExecucaoTarefa &Execucao, const TDadosAgenda *Tarefa, int No,
+                             const QString &Motivo = {});
+    // An error mail to the task's error address (when it has one): the subject and the
+    // cause. In a claimed run the failures make one mail, queued with the run's end (the
+    // first failure's subject, each cause once); Agora: queued at once.
+    void emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa, bool Agora = false);
     void salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
                             const QStringList &Visoes, int Indice, QStringList &Anexos);
 
@@ -250,5 +275,11 @@ private:
         QString Mensagem;        // the send action's text (the error mail's subject)
     };
     QList<TEmailPendente> m_pendentes;
+    // The run's error mail, queued with its end; and the causes it holds.
+    std::optional<TEmailTarefa> m_erroPendente;
+    QStringList m_causasErro;
+    // Why the database cut the end of the run in progress short (its mails not queued):
+    // the run is told interrupted and runs again.
+    QString m_motivoInterrupcao;
     int m_falhas = 0;
 };

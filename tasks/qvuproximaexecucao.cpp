@@ -13,6 +13,7 @@
 
 using ombrix::Erro;
 using ombrix::TipoErro;
+using ombrix::vigiado;
 
 namespace {
 const char *const diasSemana[] = {"", "DOMFEI", "SEGFEI", "TERFEI", "QUAFEI", "QUIFEI", "SEXFEI", "SABFEI"};
@@ -283,18 +284,13 @@ int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto,
     GravaLog(TextoComandoLiteral(Comando, Contexto), false, true);
     // A row that someone else holds locked is waited for within the limit, and not past
     // the program's end (see core/qvuesperabanco.h).
-    TEsperaBanco espera(Conexao);
-    ombrix::TransactionGuard transacao(Conexao);
-    QSqlQuery q(Conexao);
-    try {
+    return vigiado(Conexao, [&](const TEsperaBanco &) {
+        ombrix::TransactionGuard transacao(Conexao);
+        QSqlQuery q(Conexao);
         ExecutaComandoSQL(q, Comando);
-    } catch (const Erro &e) {
-        if (espera.Interrompida())
-            throw Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), TipoErro::Banco);
-        throw;
-    }
-    const int linhas = q.numRowsAffected();
-    if (transacao.aberta() && !transacao.commit())
-        throw Erro(Conexao.lastError().text().trimmed(), TipoErro::Banco);
-    return linhas;
+        const int linhas = q.numRowsAffected();
+        if (transacao.aberta() && !transacao.commit())
+            throw Erro(Conexao.lastError().text().trimmed(), TipoErro::Banco);
+        return linhas;
+    });
 }

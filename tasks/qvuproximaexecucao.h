@@ -121,5 +121,6 @@ QString TextoErroConsulta(const QSqlQuery &Consulta, const QString &Padrao);
 void ExecutaComandoSQL(QSqlQuery &Consulta, const TComandoSQL &Comando);
 
 // Runs a statement in a transaction of its own and answers the rows it changed; the text
-// goes to the log as a plain forced line. Raises ombrix::Erro (Banco) after rolling back.
+// goes to the log as a plain forced line. Raises ombrix::Erro (Banco) after rolling back;
+// (Cancelado) when the limit or the end signal cut its wait (core/qvuesperabanco.h).
 int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando);

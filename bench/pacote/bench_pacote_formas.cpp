@@ -26,6 +26,7 @@ namespace {
 
 // The budget of the runs (PACOTE_MAXIMO_MB), as a user leaves it.
 constexpr int OrcamentoMB = 1024;
+constexpr int LimiteSegundos = 60;
 
 QByteArray analise(const QByteArray &Virtuais = {})
 {
@@ -86,10 +87,12 @@ double abra(const QString &Pacote, const QString &Casa, int Vezes = 2)
         QElapsedTimer t;
         t.start();
         p.start(QStringLiteral(OMBRIX_ABRE_SELVANE), {Pacote, QString::number(OrcamentoMB)});
-        if (!p.waitForFinished(300000)) {
+        // A shape past a minute is far past its goal: it is reported as a minute, once,
+        // so that the benchmark run keeps its own time bounded.
+        if (!p.waitForFinished(LimiteSegundos * 1000)) {
             p.kill();
             p.waitForFinished();
-            return 300;
+            return LimiteSegundos;
         }
         const double s = double(t.nsecsElapsed()) / 1e9;
         const QByteArray saida = p.readAllStandardOutput();

@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     if (!regrava.isEmpty()) {
         QString erro;
         if (!GraveArquivoAnalise(regrava, doc, &erro)) {
-            erros << "Não foi possível gravar " << regrava << ": " << erro << "\n";
+            erros << erro << "\n";
             return 2;
         }
     }

@@ -281,29 +281,6 @@ void grave(TfrmLogoAppForm &Form, TAnalise &Analise)
     GravaFormato(Form, Analise, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
 }
 
-// The saved filter line of a dictionary column ("30;" table ";" field ";" operator ";"
-// from ";" to): a parameter of a function from the PARAMETRO of that name, any other
-// column from the first FILTROSQL of its COLUNA; empty when the file has none.
-QString linhaSalva(const TDocumentoAnalise &Doc, const TColunaDicionario &C)
-{
-    auto linha = [&C](const TFiltroAnalise &f) {
-        return QStringLiteral("30;") + C.CODTAB + u';' + C.NOMCPO + u';' + f.Filtro + u';' + f.De + u';'
-               + f.Ate.value_or(QString());
-    };
-    const TTabelaAnalise *t = Doc.Tabela(C.CODTAB);
-    if (!t)
-        return {};
-    for (const TColunaAnalise &col : t->Colunas) {
-        if (col.Nome == C.NOMCPO && !col.Filtros.isEmpty())
-            return linha(col.Filtros.first());
-        if (C.NOMCPO.contains(u':'))
-            for (const TFiltroAnalise &p : col.Parametros.value_or(QList<TFiltroAnalise>()))
-                if (p.Nome == C.NOMCPO)
-                    return linha(p);
-    }
-    return {};
-}
-
 // Opens a saved analysis: its tables become the sources, with their filter rows built
 // from the saved lines and the saved columns ticked; the order, synthesis, ABC and print
 // choices are given back; then the wizard goes to the run page (or to the query start
@@ -359,7 +336,7 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
     contexto.VersaoFormato = d.Cabecalho.Versao;
     A.CriaFiltros = [&A, &d, contexto](TFonteConsulta &Fonte) {
         CriaFiltrosFonte(A.Dicionario, Fonte, contexto,
-                         [&d](const TColunaDicionario &C) { return linhaSalva(d, C); });
+                         [&d](const TColunaDicionario &C) { return FiltroDaColuna(FiltroAnalise(d, C.CODTAB, C.NOMCPO), C); });
     };
     for (const QString &codigo : d.TabelasDicionario())
         if (!A.IncluaFonte(codigo))

@@ -94,8 +94,7 @@ QString escolhaAlvo(TServicosShell &Form, const QString &Descricao, const QStrin
         alvo = ombrix::askSaveFileName(Form.Janela(), QString(), pasta, entradas.join(QStringLiteral(";;")), escolhida);
         if (alvo.isEmpty())
             return {};
-        if (QFileInfo(alvo).suffix().isEmpty())
-            alvo += u'.' + Extensao;
+        alvo = AlvoDoDialogo(Extensao, alvo);
     }
     if (QFileInfo::exists(alvo)
         && !Form.MensagemLocal(QStringLiteral("Arquivo \"") + alvo + QStringLiteral("\" já existe. Confirma regravá-lo?"),
@@ -144,6 +143,7 @@ bool graveAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Alvo, 
         return true;
     }
     if (!GraveArquivoAnalise(Alvo, d, &erro)) {
+        // The analysis stays open as it was, not saved.
         log(QStringLiteral("GravaFormato - ") + erro);
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return false;

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -304,7 +305,10 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
     executor.AntesDaTarefa = [&f, &executou] {
         executou = true;
         MostraJanelaServidor(f);
-        f.raise();
+        // A platform without windows (the command-line run offscreen) has nothing to raise.
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("offscreen")) &&
+            QGuiApplication::platformName() != QLatin1String("minimal"))
+            f.raise();
         f.HabilitaOk(false);
         QApplication::processEvents();
     };
@@ -324,7 +328,16 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
             }
             executor.ExecutaPassagem();
         } catch (const ombrix::Erro &e) {
+            // The pass could not run (a claim refused, a row held locked past the limit, the
+            // database away): in the log, in the run tree, and on standard error for the
+            // command-line run.
             GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+            item(nullptr, f.ArvoreExecucao(), e.mensagem(), ImagemAtiva::FalhaTarefa);
+            if (f.Contexto().Flags->EXIT) {
+                QString m = e.mensagem();
+                m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                QTextStream(stderr) << m << '\n';
+            }
             falhou = true;
         }
     } else {
@@ -456,6 +469,8 @@ void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes, const std::shared_ptr<
                                  Encerra(f, CodigoSaidaFalhaTarefa);
                                  return;
                              }
+                             // Until a pass runs, the program's status says that none could.
+                             f.setProperty(PropriedadeCodigoSaida, CodigoSaidaFalhaTarefa);
                              estado->EsperaLogin = TVigiaConexao::EsperaSeguinte(estado->EsperaLogin);
                              GravaLog(QStringLiteral("TrataSenha - Nova tentativa de login em ") +
                                           QString::number(estado->EsperaLogin) + QStringLiteral(" s."),

@@ -2145,6 +2145,9 @@ void loadRows(Dataset &ds, QSqlQuery &query, bool keepFields, const RowBatches *
                 }
             }
         }
+        // next() answers false for the end of the rows and for a row the server failed
+        // to give (Firebird's numeric overflow while fetching): the latter is the error.
+        if (query.lastError().isValid()) throw DatasetError(query.lastError().text());
         ds.commitAppendedRows();
     }
     finishLoad(ds, driverName, keepFields);

@@ -510,6 +510,38 @@ QString FormatFloat(const QString &mask, double value)
     return NumberMask(mask).format(value);
 }
 
+namespace {
+
+// Rounds the decimal digits d[0..n) to their first `keep` digits, halves away from zero;
+// a carry out of the first digit makes the result "1" and raises the exponent by one.
+// Returns the number of digits kept (0 when none is left).
+int roundDigits(char *d, int n, int keep, int &exponent)
+{
+    if (keep >= n)
+        return n;
+    if (keep < 0)
+        return 0;
+    const bool up = d[keep] >= '5';
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d[i] == '9')
+            d[i--] = '0';
+        if (i >= 0) {
+            ++d[i];
+        } else {
+            d[0] = '1';
+            ++exponent;
+            keep = 1;  // the rest are zeros
+        }
+    }
+    return keep;
+}
+
+} // namespace
+
+// Rounds on the value taken to 15 significant digits, as spreadsheets take it (not on the
+// shortest digits that read back): 794.15 * 0.3 gives 238.25, 1698.3 / 20 gives 84.92, and
+// digits past the 15th are dropped even when `decimals` reaches them (0.1 + 0.2 is 0.3).
 double RoundDecimals(double value, int decimals)
 {
     if (!std::isfinite(value) || value == 0.0 || decimals < 0)
@@ -525,34 +557,24 @@ double RoundDecimals(double value, int decimals)
     for (const char *p = buf; p < e && n < int(sizeof digitos); ++p)
         if (*p >= '0' && *p <= '9')
             digitos[n++] = *p;
+    // The value as a decimal of 15 significant digits, as spreadsheets take it: a result
+    // of decimal arithmetic carried out in binary lies within a few units of its 17th
+    // digit, so 794.15 * 0.3 (238.24499999999998) is 238.245.
+    n = roundDigits(digitos, n, 15, expoente);
     // The first digit stands at 10^expoente; the digits kept reach 10^-decimals.
     const long long manter = (long long)expoente + 1 + decimals;
-    if (manter >= n)
-        return value;
     if (manter < 0)
         return 0.0;
-    bool sobe = digitos[manter] >= '5';
-    int k = int(manter);
-    std::string texto(digitos, size_t(k));
-    if (sobe) {
-        int i = k - 1;
-        while (i >= 0 && texto[size_t(i)] == '9')
-            texto[size_t(i--)] = '0';
-        if (i >= 0)
-            ++texto[size_t(i)];
-        else {
-            texto.insert(texto.begin(), '1');
-            ++expoente;
-            ++k;
-        }
-    }
+    const int k = manter >= n ? n : roundDigits(digitos, n, int(manter), expoente);
     if (k == 0)
         return 0.0;
-    // texto's digits are an integer times 10^(expoente - k + 1).
-    texto += 'e';
-    texto += std::to_string((long long)expoente - k + 1);
+    // The digits kept are an integer times 10^(expoente - k + 1).
+    char texto[48];
+    std::memcpy(texto, digitos, size_t(k));
+    texto[k] = 'e';
+    const char *fimTexto = std::to_chars(texto + k + 1, texto + sizeof texto, expoente - k + 1).ptr;
     double r = 0.0;
-    std::from_chars(texto.data(), texto.data() + texto.size(), r);
+    std::from_chars(texto, fimTexto, r);
     return value < 0 ? -r : r;
 }
 

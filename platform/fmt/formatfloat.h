@@ -36,10 +36,10 @@ QString FormatFloat(const QString &mask, double value);
 // digits, never through a double, so "826.905" gives "826,91" with "#0.00".
 QString FormatDecimal(const QString &mask, QStringView decimalText);
 
-// value rounded to `decimals` places, halves away from zero on the value's shortest
-// decimal digits (those that read back as the same double), never on its binary
-// expansion: 1503.135 (3006.27 / 2) gives 1503.14, 993.392 gives 993.39. The result is
-// the double nearest to the rounded decimal; NaN and infinities are returned as given.
+// value rounded to `decimals` places, halves away from zero on the value taken to 15
+// significant digits (as a spreadsheet takes it), never on its binary expansion:
+// 794.15 * 0.3 gives 238.25, 1503.135 (3006.27 / 2) gives 1503.14. The result is the
+// double nearest to the rounded decimal; NaN and infinities are returned as given.
 double RoundDecimals(double value, int decimals);
 
 // A numeric display mask read once, for the many values of a column: format()

@@ -652,8 +652,10 @@ private slots:
     }
 
     // The sample analyses and a query ordered by a column with empty values print the same
-    // bytes on the three servers; the calculated "Metade do valor" holds half the order
-    // value rounded to its 2 decimals, halves away from zero, on every row.
+    // bytes on the three servers; the calculated "Metade do valor" and "Trinta por cento"
+    // hold half and 0,3 of the order value, the exact decimal rounded to their 2 decimals,
+    // halves away from zero, on every row (794,15 x 0,3 is 238,25, though its double lies
+    // just under 238,245).
     void mesmosBytesNosServidores()
     {
         const QString exemplos = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/"));
@@ -687,25 +689,35 @@ private slots:
             qunsetenv("OMBRIX_SENHA");
             qputenv("OMBRIX_HOME", m_casa.path().toUtf8());
 
-            // Half of each order value, on the printed decimal digits.
+            // Half and 0,3 of each order value, on the printed decimal digits.
             const QStringList virtual_ = saidas.at(3);
             const QStringList cabecalho = virtual_.value(0).split(u'\t');
             const int valor = int(cabecalho.indexOf(QStringLiteral("Valor Total")));
             const int metade = int(cabecalho.indexOf(QStringLiteral("Metade do valor")));
-            QVERIFY2(valor >= 0 && metade >= 0, qPrintable(virtual_.value(0)));
+            const int trinta = int(cabecalho.indexOf(QStringLiteral("Trinta por cento")));
+            QVERIFY2(valor >= 0 && metade >= 0 && trinta >= 0, qPrintable(virtual_.value(0)));
             QCOMPARE(virtual_.size() - 1, 150);
+            // centavos * n / d in cents, halves away from zero, as "-1.23".
+            const auto parte = [](qint64 centavos, qint64 n, qint64 d) {
+                const qint64 a = std::abs(centavos) * n;
+                const qint64 q = (2 * a + d) / (2 * d);
+                return QStringLiteral("%1%2.%3")
+                    .arg(centavos < 0 && q != 0 ? QStringLiteral("-") : QString())
+                    .arg(q / 100)
+                    .arg(q % 100, 2, 10, QLatin1Char('0'));
+            };
+            int meiosCentavos = 0;
             for (int i = 1; i < virtual_.size(); ++i) {
                 const QStringList v = virtual_.at(i).split(u'\t');
                 const QString texto = v.value(valor);
                 QVERIFY2(texto.contains(u'.') && texto.section(u'.', 1).size() == 2, qPrintable(virtual_.at(i)));
                 const qint64 centavos = QString(texto).remove(u'.').toLongLong();
-                const qint64 meio = centavos / 2 + (centavos % 2 != 0 ? (centavos > 0 ? 1 : -1) : 0);
-                const QString esperado = QStringLiteral("%1%2.%3")
-                                             .arg(meio < 0 ? QStringLiteral("-") : QString())
-                                             .arg(std::abs(meio) / 100)
-                                             .arg(std::abs(meio) % 100, 2, 10, QLatin1Char('0'));
-                QCOMPARE(v.value(metade), esperado);
+                QCOMPARE(v.value(metade), parte(centavos, 1, 2));
+                QCOMPARE(v.value(trinta), parte(centavos, 3, 10));
+                meiosCentavos += std::abs(centavos) * 3 % 10 == 5 ? 1 : 0;
             }
+            // The sample holds orders whose 0,3 ends in a half cent (order 14: 794,15).
+            QVERIFY2(meiosCentavos >= 6, qPrintable(QString::number(meiosCentavos)));
             // Customers without an e-mail come first going up and last going down.
             const QStringList subindo = saidas.at(4), descendo = saidas.at(5);
             QVERIFY(subindo.size() > 2 && descendo.size() == subindo.size());

@@ -95,6 +95,36 @@ QList<Caso> casos()
          "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT BETWEEN TIMESTAMP '2025-03-10 00:00:00' "
          "AND TIMESTAMP '2025-03-20 23:59:59'",
          false},
+        // whole days end before the next day's midnight: "Exceto" leaves out the last day,
+        // "Maior que data" starts on the next one; a time typed is that moment
+        {"exceto dias", ped + QStringList{"--filtro", "PED.DATPED", "2", "28/02/2025", "01/03/2025"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATPED < DATE '2025-02-28' OR DATPED > DATE '2025-03-01'", false},
+        {"exceto dias de data e hora", ped + QStringList{"--filtro", "PED.DATENT", "2", "28/02/2025", "01/03/2025"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT < TIMESTAMP '2025-02-28 00:00:00' "
+         "OR DATENT >= TIMESTAMP '2025-03-02 00:00:00'",
+         false},
+        {"maior que data", ped + QStringList{"--filtro", "PED.DATENT", "38", "01/03/2025"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT >= TIMESTAMP '2025-03-02 00:00:00'", false},
+        {"maior que um momento", ped + QStringList{"--filtro", "PED.DATENT", "38", "01/03/2025 10:30"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT > TIMESTAMP '2025-03-01 10:30:00'", false},
+        // a bound with more decimals than the column: compared at the column's scale
+        {"limite com mais decimais", cli + QStringList{"--filtro", "CLI.LIMCRE", "6", "0.000000001"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE LIMCRE > 0", false},
+        {"limite com 19 decimais", cli + QStringList{"--filtro", "CLI.LIMCRE", "6", "0,0000000000000000001"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE LIMCRE > 0", false},
+        {"menor que, mais decimais", ped + QStringList{"--filtro", "PED.VALTOT", "5", "1000.001"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT <= 1000", false},
+        {"igual, mais decimais", ped + QStringList{"--filtro", "PED.VALTOT", "1", "4344.205"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE 1 = 0", false},
+        {"diferente, mais decimais", ped + QStringList{"--filtro", "PED.VALTOT", "2", "4344.205"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT IS NOT NULL", false},
+        {"intervalo, mais decimais", ped + QStringList{"--filtro", "PED.VALTOT", "3", "100.001", "5000.009"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT BETWEEN 100.01 AND 5000", false},
+        {"fora do intervalo, mais decimais", ped + QStringList{"--filtro", "PED.VALTOT", "4", "-0.001", "5000.009"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT < 0 OR VALTOT > 5000", false},
+        // a ";" typed is part of the text
+        {"texto com ponto e vírgula", ped + QStringList{"--filtro", "PED.OBSERV", "2", "a; cliente"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE OBSERV LIKE '%a; cliente%'", false},
         // nulls
         {"sem e-mail", cli + QStringList{"--campo", "CLI.EMAIL", "--filtro", "CLI.EMAIL", "7", ""},
          "SELECT CODCLI, NOMCLI, EMAIL FROM CLIENTES WHERE EMAIL IS NULL", false},
@@ -279,6 +309,33 @@ QString recusasDoAnalisador(const QJsonArray &Comandos)
     return p.exitCode() == 0 ? QString() : saida;
 }
 
+// The session statements of the dialect run on the connection, as a login runs them; the
+// context of that dialect.
+bool prepareSessao(QSqlDatabase &Db, Server s, TContextoSessao &Ctx, QString &Erro)
+{
+    for (const QString &c : ComandosSessao(ombrix::test::dialectCode(s))) {
+        QSqlQuery q(Db);
+        if (!q.exec(c)) {
+            Erro = q.lastError().text();
+            return false;
+        }
+    }
+    Ctx.DefineConexao(ombrix::test::dialectCode(s), false, {});
+    return true;
+}
+
+// The first column of the statement's rows, sorted.
+QStringList primeiraColuna(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Valores = {})
+{
+    ombrix::dataset::Dataset ds;
+    ombrix::dataset::openQuery(ds, Db, Sql, Valores);
+    QStringList r;
+    for (int i = 0; i < ds.rowCount(); ++i)
+        r << ds.value(i, 0).toString();
+    r.sort();
+    return r;
+}
+
 } // namespace
 
 class TstServidores : public QObject
@@ -304,6 +361,26 @@ class TstServidores : public QObject
         const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + Args);
         qunsetenv("OMBRIX_SENHA");
         return r;
+    }
+
+    // A run that printed rows: their first column is that of the statement written by hand
+    // (some rows).
+    void confiraPrimeiraColuna(const QString &Nome, const QSqlDatabase &Db, const teste::Execucao &R,
+                               const QString &Sql)
+    {
+        QVERIFY2(R.codigo == 0, qPrintable(Nome + ": " + R.erros));
+        Resultado res;
+        QVERIFY2(leSaida(R.saida, res), qPrintable(Nome + ": " + R.saida));
+        QSqlQuery q(Db);
+        QVERIFY2(q.exec(Sql), qPrintable(q.lastError().text()));
+        QList<QStringList> esperadas;
+        while (q.next())
+            esperadas << QStringList{textoSql(q.value(0))};
+        QVERIFY(!esperadas.isEmpty());
+        QList<QStringList> obtidas;
+        for (const QStringList &l : res.Linhas)
+            obtidas << QStringList{l.value(0)};
+        QCOMPARE(juntas(obtidas, false, true), juntas(esperadas, false, true));
     }
 
 private slots:
@@ -457,20 +534,11 @@ private slots:
         for (Server s : ombrix::test::allServers()) {
             const QString nome = ombrix::test::serverName(s);
             OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("totais_") + QString::number(int(s)));
-            for (const QString &c : ComandosSessao(ombrix::test::dialectCode(s))) {
-                QSqlQuery q(db);
-                QVERIFY2(q.exec(c), qPrintable(q.lastError().text()));
-            }
             TContextoSessao ctx;
-            ctx.DefineConexao(ombrix::test::dialectCode(s), false, {});
+            QString erro;
+            QVERIFY2(prepareSessao(db, s, ctx, erro), qPrintable(erro));
             auto pedidos = [&](const QString &Sql, const QVariantList &Valores = {}) {
-                ombrix::dataset::Dataset ds;
-                ombrix::dataset::openQuery(ds, db, Sql, Valores);
-                QStringList r;
-                for (int i = 0; i < ds.rowCount(); ++i)
-                    r << ds.value(i, 0).toString();
-                r.sort();
-                return r;
+                return primeiraColuna(db, Sql, Valores);
             };
             // The filter row of PED.VALTOT (a NUMERIC(12,2)), as the dictionary gives it.
             auto condicao = [&](int Operador, const QString &De, const QString &Ate) {
@@ -509,6 +577,125 @@ private slots:
                 ++quantos;
             }
             QVERIFY2(quantos > 100, qPrintable(nome));
+        }
+    }
+
+    // Days whose last second holds a row, with and without a fraction, and a bound with
+    // more decimals than a NUMERIC(12,2) that holds its largest value: the conditions of
+    // the filter rows find the rows a statement written by hand finds, on every server.
+    void diasEDecimais()
+    {
+        const QString tabela = QStringLiteral("TST_DIAS_DECIMAIS");
+        for (Server s : ombrix::test::allServers()) {
+            const QString nome = ombrix::test::serverName(s);
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("dias_") + QString::number(int(s)));
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP TABLE ") + tabela);  // left by an interrupted run
+            const QString momento = s == Server::MariaDB ? QStringLiteral("DATETIME(3)") : QStringLiteral("TIMESTAMP");
+            QVERIFY2(q.exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER, DIA DATE, MOMENTO %2, VALOR NUMERIC(12,2))")
+                                .arg(tabela, momento)),
+                     qPrintable(nome + ": " + q.lastError().text()));
+            const auto apaga = qScopeGuard([&] { QSqlQuery(db).exec(QStringLiteral("DROP TABLE ") + tabela); });
+            const QStringList linhas = {
+                "1, DATE '2025-02-27', TIMESTAMP '2025-02-27 23:59:59.5', 9999999999.99",
+                "2, DATE '2025-02-28', TIMESTAMP '2025-02-28 00:00:00', 0.01",
+                "3, DATE '2025-03-01', TIMESTAMP '2025-03-01 23:59:59', 0",
+                "4, DATE '2025-03-01', TIMESTAMP '2025-03-01 23:59:59.5', -0.01",
+                "5, DATE '2025-03-02', TIMESTAMP '2025-03-02 00:00:00', NULL",
+                "6, NULL, NULL, -9999999999.99"};
+            for (const QString &l : linhas)
+                QVERIFY2(q.exec(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(tabela, l)),
+                         qPrintable(nome + ": " + q.lastError().text()));
+            TContextoSessao ctx;
+            QString erro;
+            QVERIFY2(prepareSessao(db, s, ctx, erro), qPrintable(erro));
+            auto ids = [&](const QString &Sql, const QVariantList &Valores = {}) {
+                return primeiraColuna(db, Sql, Valores);
+            };
+            struct Caso {
+                const char *Coluna;  // DIA, MOMENTO or VALOR
+                TOperadorFiltro Operador;
+                QVariant De, Ate;
+                const char *Onde;    // by hand
+            };
+            const QDate d1(2025, 2, 28), d2(2025, 3, 1);
+            const QDateTime m1(d1, QTime(0, 0)), m2(d2, QTime(0, 0));
+            using O = TOperadorFiltro;
+            const QList<Caso> casos = {
+                {"DIA", O::Somente, d1, d2, "DIA BETWEEN DATE '2025-02-28' AND DATE '2025-03-01'"},
+                {"DIA", O::Exceto, d1, d2, "DIA < DATE '2025-02-28' OR DIA > DATE '2025-03-01'"},
+                {"DIA", O::MaiorQueData, d2, {}, "DIA > DATE '2025-03-01'"},
+                {"DIA", O::MenorQueData, d1, {}, "DIA < DATE '2025-02-28'"},
+                {"MOMENTO", O::Somente, m1, m2,
+                 "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO < TIMESTAMP '2025-03-02 00:00:00'"},
+                {"MOMENTO", O::Exceto, m1, m2,
+                 "MOMENTO < TIMESTAMP '2025-02-28 00:00:00' OR MOMENTO >= TIMESTAMP '2025-03-02 00:00:00'"},
+                {"MOMENTO", O::Somente, m2, m2,
+                 "MOMENTO >= TIMESTAMP '2025-03-01 00:00:00' AND MOMENTO < TIMESTAMP '2025-03-02 00:00:00'"},
+                {"MOMENTO", O::MaiorQueData, m2, {}, "MOMENTO >= TIMESTAMP '2025-03-02 00:00:00'"},
+                {"MOMENTO", O::MaiorQueData, QDateTime(d2, QTime(23, 59, 59)), {},
+                 "MOMENTO > TIMESTAMP '2025-03-01 23:59:59'"},
+                {"MOMENTO", O::MenorQueData, QDateTime(d1, QTime(0, 0)), {}, "MOMENTO < TIMESTAMP '2025-02-28 00:00:00'"},
+                {"VALOR", O::MaiorQue, "0.000000001", {}, "VALOR > 0"},
+                {"VALOR", O::MaiorQue, "-0,0000000000000000001", {}, "VALOR >= 0"},
+                {"VALOR", O::MenorQue, "0.009", {}, "VALOR <= 0"},
+                {"VALOR", O::Somente, "0.005", {}, "1 = 0"},
+                {"VALOR", O::Exceto, "0.005", {}, "VALOR IS NOT NULL"},
+                {"VALOR", O::SomenteIntervalo, "-0.011", "0.001", "VALOR BETWEEN -0.01 AND 0"},
+                {"VALOR", O::ExcetoIntervalo, "-0.011", "0.001", "VALOR < -0.01 OR VALOR > 0"},
+                {"VALOR", O::SomenteIntervalo, "0.001", "0.009", "1 = 0"},
+            };
+            for (const Caso &c : casos) {
+                TLinhaFiltro l;
+                l.TipoFiltro = QStringLiteral("I");
+                l.Arquivo = QStringLiteral("T");
+                l.Campo = l.NomCpo = QString::fromLatin1(c.Coluna);
+                if (l.NomCpo == u"VALOR") {
+                    l.Filtro = QStringLiteral("N");
+                    l.TipoCampo = QStringLiteral("F");
+                    l.TamCpo = 12;
+                    l.NumDec = 2;
+                } else {
+                    l.Filtro = l.TipoCampo = l.NomCpo == u"DIA" ? QStringLiteral("D") : QStringLiteral("@");
+                }
+                l.Operadores = OperadoresDaLinha({l.TipoFiltro, l.Filtro});
+                l.Operador = int(l.Operadores.indexOf(c.Operador));
+                QVERIFY(l.Operador > 0);
+                l.MostraAte = MostraAte(l.Filtro, c.Operador);
+                l.ValorDe = c.De;
+                l.ValorAte = c.Ate;
+                const TComandoSQL cmd =
+                    (TFragmentoSQL("select ID from " + tabela + " T where ") + MontaCondicaoFiltro(l, ctx).Condicao)
+                        .Comando();
+                const QString onde = nome + ": " + cmd.Texto;
+                QStringList obtidos;
+                try {
+                    obtidos = ids(cmd.Texto, cmd.Parametros);
+                } catch (const std::exception &e) {
+                    QFAIL(qPrintable(onde + ": " + QString::fromUtf8(e.what())));
+                }
+                QCOMPARE_EQ(obtidos, ids("select ID from " + tabela + " where " + QString::fromLatin1(c.Onde)));
+            }
+        }
+    }
+
+    // A row the server fails to give while the rows are read (Firebird computes the
+    // select list as it fetches): the read ends with the server's message, never as the
+    // end of the rows.
+    void falhaAoLerLinhas()
+    {
+        for (Server s : {Server::Firebird, Server::PostgreSQL}) {
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("falha_") + QString::number(int(s)));
+            ombrix::dataset::Dataset ds;
+            const QString sql = QStringLiteral("SELECT NUMPED, 1 / (NUMPED - 30) FROM PEDIDOS ORDER BY NUMPED");
+            QString erro;
+            try {
+                ombrix::dataset::openQuery(ds, db, sql);
+            } catch (const std::exception &e) {
+                erro = QString::fromUtf8(e.what());
+            }
+            QVERIFY2(erro.contains(QStringLiteral("divi"), Qt::CaseInsensitive),
+                     qPrintable(ombrix::test::serverName(s) + ": " + erro));
         }
     }
 
@@ -556,6 +743,27 @@ private slots:
         QTest::newRow("domínio só vírgula") << ped + QStringList{"--filtro", "PED.STATUS", "1", ","} << "PED.STATUS"
                                             << ausente;
         QTest::newRow("texto vazio") << ped + QStringList{"--filtro", "PED.OBSERV", "2", ""} << "PED.OBSERV" << ausente;
+        // a ";" is no separator of the values: the value is refused whole
+        QTest::newRow("domínio com ponto e vírgula") << ped + QStringList{"--filtro", "PED.STATUS", "7", "A;C"}
+                                                     << "PED.STATUS" << "A;C";
+        QTest::newRow("lista com ponto e vírgula") << ped + QStringList{"--filtro", "PED.CODCLI", "2", "21;29"}
+                                                   << "PED.CODCLI" << "21;29";
+        QTest::newRow("datas com ponto e vírgula")
+            << ped + QStringList{"--filtro", "PED.DATPED", "1", "31/01/2025;01/02/2025"} << "PED.DATPED"
+            << "31/01/2025;01/02/2025";
+        QTest::newRow("número com ponto e vírgula") << ped + QStringList{"--filtro", "PED.VALTOT", "1", "5;6"}
+                                                    << "PED.VALTOT" << "5;6";
+        // one filter per field, and ends in order, as the window has them
+        QTest::newRow("campo repetido")
+            << ped + QStringList{"--filtro", "PED.VALTOT", "5", "100", "--filtro", "PED.VALTOT", "6", "50"}
+            << "PED.VALTOT" << "campo repetido";
+        QTest::newRow("extremos invertidos") << ped + QStringList{"--filtro", "PED.VALTOT", "3", "5000", "100"}
+                                             << "PED.VALTOT" << "\"Até\" menor que \"De\"";
+        QTest::newRow("datas invertidas") << ped + QStringList{"--filtro", "PED.DATPED", "1", "01/03/2025", "28/02/2025"}
+                                          << "PED.DATPED" << "\"Até\" menor que \"De\"";
+        // a date column's filter takes days
+        QTest::newRow("hora em filtro por dia") << ped + QStringList{"--filtro", "PED.DATPED", "38", "01/03/2025 10:00"}
+                                                << "PED.DATPED" << "01/03/2025 10:00";
     }
     void valoresRuins()
     {
@@ -630,6 +838,81 @@ private slots:
         QTest::newRow("separadores misturados") << nada << QStringList{"--filtro", "PED.VALTOT", "1", "1,000.50"} << nada
                                                 << "PED.VALTOT" << "1,000.50";
     }
+    // Saved filter rows that cannot be applied as written refuse the run of the analysis,
+    // naming the field, with exit status 1; rows that need no value run.
+    void filtrosSalvos_data()
+    {
+        QTest::addColumn<QString>("coluna");    // the column of PED with the saved filter
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("outra");     // one more COLUNA element of PED
+        QTest::addColumn<QString>("sql");       // the rows written by hand; empty: refused
+        QTest::addColumn<QStringList>("textos"); // what the refusal names
+        const QString nada;
+        QTest::newRow("operador 99") << "DATPED" << "99" << "01/03/2025" << nada << nada
+                                     << QStringList{"PED.DATPED", "\"99\""};
+        QTest::newRow("operador abc") << "VALTOT" << "abc" << "5" << nada << nada << QStringList{"PED.VALTOT", "abc"};
+        QTest::newRow("operador 1.0") << "VALTOT" << "1.0" << "5" << nada << nada << QStringList{"PED.VALTOT", "1.0"};
+        QTest::newRow("valor vazio") << "VALTOT" << "1" << "" << nada << nada
+                                     << QStringList{"PED.VALTOT", "Valor ausente"};
+        QTest::newRow("data vazia") << "DATPED" << "38" << "" << nada << nada
+                                    << QStringList{"PED.DATPED", "Valor ausente"};
+        QTest::newRow("campo desconhecido") << "XYZ" << "1" << "5" << nada << nada << QStringList{"PED.XYZ"};
+        QTest::newRow("campo repetido")
+            << "VALTOT" << "5" << "100"
+            << "<COLUNA><NOME>VALTOT</NOME><SOFILTRO>S</SOFILTRO><FILTROSQL><FILTRO>6</FILTRO><DE>50</DE>"
+               "<ATE></ATE></FILTROSQL></COLUNA>"
+            << nada << QStringList{"PED.VALTOT", "repetido"};
+        QTest::newRow("campo repetido igual")
+            << "VALTOT" << "5" << "100"
+            << "<COLUNA><NOME>VALTOT</NOME><SOFILTRO>S</SOFILTRO><FILTROSQL><FILTRO>5</FILTRO><DE>100</DE>"
+               "<ATE></ATE></FILTROSQL></COLUNA>"
+            << "SELECT NUMPED FROM PEDIDOS WHERE VALTOT < 100" << QStringList{};
+        QTest::newRow("vazio em data e hora") << "DATENT" << "49" << "" << nada
+                                              << "SELECT NUMPED FROM PEDIDOS WHERE DATENT IS NULL" << QStringList{};
+        QTest::newRow("texto com ponto e vírgula") << "OBSERV" << "2" << "a; cliente" << nada
+                                                   << "SELECT NUMPED FROM PEDIDOS WHERE OBSERV LIKE '%a; cliente%'"
+                                                   << QStringList{};
+        QTest::newRow("extremos invertidos") << "VALTOT" << "3" << "5000;100" << nada << nada
+                                             << QStringList{"PED.VALTOT", "\"Até\" menor que \"De\""};
+    }
+    void filtrosSalvos()
+    {
+        QFETCH(QString, coluna);
+        QFETCH(QString, operador);
+        QFETCH(QString, de);
+        QFETCH(QString, outra);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, textos);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("Pedidos.QVF"));
+        {
+            // "DE;ATE" for an interval
+            QByteArray xml = ombrix::test::analisePedidos(coluna, operador, de.section(u';', 0, 0),
+                                                           de.contains(u';') && operador == u"3" ? de.section(u';', 1)
+                                                                                                 : QString());
+            xml.replace("</COLUNAS>", outra.toLatin1() + "</COLUNAS>");
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        for (Server s : ombrix::test::allServers()) {
+            const QString nome = ombrix::test::serverName(s);
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("salvos_") + QString::number(int(s)));
+            const teste::Execucao r = executa(s, QStringList{"--analise", caminho});
+            if (sql.isEmpty()) {
+                QVERIFY2(r.codigo == 1, qPrintable(nome + ": " + r.saida));
+                for (const QString &t : textos)
+                    QVERIFY2(r.erros.contains(t), qPrintable(nome + ": " + r.erros));
+                QVERIFY2(!r.saida.contains(QLatin1String("\n\n")), qPrintable(nome + ": " + r.saida));
+                continue;
+            }
+            confiraPrimeiraColuna(nome, db, r, sql);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
     void analiseComFiltro()
     {
         QFETCH(QString, salvo);
@@ -651,19 +934,9 @@ private slots:
             OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("analise_") + QString::number(int(s)));
             const teste::Execucao r = executa(s, QStringList{"--analise", caminho} + args);
             if (!sql.isEmpty()) {
-                QVERIFY2(r.codigo == 0, qPrintable(nome + ": " + r.erros));
-                Resultado res;
-                QVERIFY2(leSaida(r.saida, res), qPrintable(nome + ": " + r.saida));
-                QSqlQuery q(db);
-                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-                QList<QStringList> esperadas;
-                while (q.next())
-                    esperadas << QStringList{textoSql(q.value(0))};
-                QVERIFY(!esperadas.isEmpty());
-                QList<QStringList> obtidas;
-                for (const QStringList &l : res.Linhas)
-                    obtidas << QStringList{l.value(0)};
-                QCOMPARE(juntas(obtidas, false, true), juntas(esperadas, false, true));
+                confiraPrimeiraColuna(nome, db, r, sql);
+                if (QTest::currentTestFailed())
+                    return;
                 continue;
             }
             QVERIFY2(r.codigo == 1, qPrintable(nome + ": " + r.saida));

@@ -67,16 +67,23 @@ private slots:
         QVERIFY(l[0].startsWith(QStringLiteral("Versao ")));
     }
 
-    // A log that reaches its size while the program runs becomes the previous one (the
-    // older previous one is gone) and a new log begins with the version line.
+    // A log that reaches its size while the program runs is set aside (the one set aside
+    // before is gone) and a new log begins with the version line; the previous run's log
+    // stays where it was.
     void rodaPorTamanho()
     {
         ombrix::log::defineTamanhoMaximoParaTeste(200);
         GravaLog(QStringLiteral("primeira"), false);
-        QFile velho(ArquivoLogAnterior(ArquivoLog()));
-        QVERIFY(velho.open(QIODevice::WriteOnly));
-        velho.write("de outra execução");
-        velho.close();
+        const auto escreve = [](const QString &Caminho, const QByteArray &Texto) {
+            QFile f(Caminho);
+            return f.open(QIODevice::WriteOnly) && f.write(Texto) == Texto.size();
+        };
+        const auto le = [](const QString &Caminho) {
+            QFile f(Caminho);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QVERIFY(escreve(ArquivoLogAnterior(ArquivoLog()), "da execução anterior"));
+        QVERIFY(escreve(ArquivoLogCheio(ArquivoLog()), "posto de lado antes"));
         const QString longa(150, u'x');
         GravaLog(longa, false); // the file is past 200 bytes now
         QCOMPARE(linhas().size(), 3);
@@ -85,11 +92,11 @@ private slots:
         QCOMPARE(l.size(), 2);
         QVERIFY(l[0].startsWith(QStringLiteral("Versao ")));
         QCOMPARE(l[1], QStringLiteral("depois"));
-        QVERIFY(velho.open(QIODevice::ReadOnly));
-        const QString anterior = QString::fromUtf8(velho.readAll());
-        QVERIFY(anterior.contains(QStringLiteral("primeira")));
-        QVERIFY(anterior.contains(longa));
-        QVERIFY(!anterior.contains(QStringLiteral("de outra execução")));
+        const QString cheio = le(ArquivoLogCheio(ArquivoLog()));
+        QVERIFY(cheio.contains(QStringLiteral("primeira")));
+        QVERIFY(cheio.contains(longa));
+        QVERIFY(!cheio.contains(QStringLiteral("posto de lado antes")));
+        QCOMPARE(le(ArquivoLogAnterior(ArquivoLog())), QStringLiteral("da execução anterior"));
     }
 
     void pastaInutilizavelNaoInterrompe()

@@ -111,8 +111,9 @@ void TestFormatFloat::decimals()
     QCOMPARE(FormatDecimal(mask, text), expected);
 }
 
-// A calculated value rounded to its declared decimals on its shortest digits: the
-// computed double of 3006.27 / 2 lies just below 1503.135, its digits do not.
+// A calculated value rounded to its declared decimals on its 15 significant digits: the
+// computed doubles of 3006.27 / 2 and 794.15 * 0.3 lie just below 1503.135 and 238.245,
+// their first 15 digits do not.
 void TestFormatFloat::roundDecimals_data()
 {
     QTest::addColumn<double>("value");
@@ -127,7 +128,15 @@ void TestFormatFloat::roundDecimals_data()
     QTest::newRow("below half of the last place") << 0.004 << 2 << "0";
     QTest::newRow("half of the last place") << 0.005 << 2 << "0.01";
     QTest::newRow("already short") << 1234.5 << 2 << "1234.5";
-    QTest::newRow("more places than digits") << 0.1 + 0.2 << 20 << "0.30000000000000004";
+    QTest::newRow("product below half") << 794.15 * 0.3 << 2 << "238.25";
+    QTest::newRow("negative product below half") << -794.15 * 0.3 << 2 << "-238.25";
+    QTest::newRow("quotient below half") << 1698.3 / 20 << 2 << "84.92";
+    QTest::newRow("sum below half") << 0.03 + 0.005 << 2 << "0.04";
+    QTest::newRow("negative difference below half") << 0.01 - 0.015 << 2 << "-0.01";
+    QTest::newRow("15 digits, a half after them") << 1234567890123.125 << 2 << "1234567890123.13";
+    QTest::newRow("carry at the 15th digit") << 99.999999999999986 << 2 << "100";
+    QTest::newRow("more places than 15 digits") << 0.1 + 0.2 << 20 << "0.3";
+    QTest::newRow("a third") << 1000.0 / 3 << 4 << "333.3333";
 }
 
 void TestFormatFloat::roundDecimals()

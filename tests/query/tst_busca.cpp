@@ -770,6 +770,20 @@ private slots:
         QTest::newRow("dez por cento, exceto") << dez << "Exceto Intervalo" << "529,93" << "993,39"
                                                << QStringList{"37"};
         QTest::newRow("metade, somente") << metade << "Somente" << "1503,14" << "" << QStringList{"37"};
+        // Negative values (losses, refunds) filter as positive ones, typed in either number
+        // form, the grid's own ("-1.503,14") included.
+        const QString negativa = QStringLiteral("0 - \"COLUNA1\" / 2");
+        QTest::newRow("negativa, somente, como a grade") << negativa << "Somente" << "-1.503,14" << ""
+                                                         << QStringList{"37"};
+        QTest::newRow("negativa, somente, vírgula") << negativa << "Somente" << "-1503,14" << "" << QStringList{"37"};
+        QTest::newRow("negativa, somente, ponto") << negativa << "Somente" << "-1503.14" << "" << QStringList{"37"};
+        QTest::newRow("negativa, exceto") << negativa << "Exceto" << "-4.966,96" << "" << QStringList{"36", "37"};
+        QTest::newRow("negativa, menor que") << negativa << "Menor que" << "-2000" << "" << QStringList{"35", "36"};
+        QTest::newRow("negativa, maior que") << negativa << "Maior que" << "-3.000,00" << "" << QStringList{"37"};
+        QTest::newRow("negativa, intervalo") << negativa << "Somente Intervalo" << "-5.000,00" << "-3000.00"
+                                             << QStringList{"35", "36"};
+        QTest::newRow("negativa, fora do intervalo") << negativa << "Exceto Intervalo" << "-3.000,5" << "-1503,14"
+                                                     << QStringList{"35"};
     }
     void calculadaArredondada()
     {
@@ -806,7 +820,9 @@ private slots:
             const double v = ds.value(l, campo).toDouble();
             QCOMPARE(QString::number(v, 'g', QLocale::FloatingPointShortest), QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
         }
-        if (expressao.contains(u'/'))
+        if (expressao.startsWith(u'0'))
+            QCOMPARE(ds.displayText(2, campo), QStringLiteral("-1.503,14"));
+        else if (expressao.contains(u'/'))
             QCOMPARE(ds.displayText(2, campo), QStringLiteral("1.503,14"));
         else
             QCOMPARE(ds.displayText(0, campo), QStringLiteral("993,39"));
@@ -817,10 +833,53 @@ private slots:
         ligueAoResultado(b, alteracoes, ds);
         b.PrepareFiltroConsulta();
         escolha(b, QStringLiteral("Calculada"), operador, de, ate);
-        QVERIFY(b.ConfirmeBusca());
+        QVERIFY2(b.ConfirmeBusca(), qPrintable(respostas.messages.isEmpty() ? QString() : respostas.messages.last().text));
         // A calculated column is filtered by the evaluator's expression.
         QCOMPARE(aceitosPelaExpressao(ds, b.ObtemExpressaoFiltro()), pedidos);
         cv.LimpeColunasVirtuais();
+    }
+
+    // A number typed for a data column of the result reaches the record filter as a plain
+    // number, whichever form README accepts it in.
+    void colunaDoResultadoNumeros_data()
+    {
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QStringList>("pedidos");
+        QTest::newRow("como a grade") << "Somente" << "9.933,92" << QStringList{"35"};
+        QTest::newRow("ponto decimal") << "Somente" << "6000.00" << QStringList{"36"};
+        QTest::newRow("vírgula") << "Menor que" << "6000,5" << QStringList{"36", "37"};
+        QTest::newRow("negativo") << "Maior que" << "-1.000,00" << QStringList{"35", "36", "37"};
+    }
+    void colunaDoResultadoNumeros()
+    {
+        QFETCH(QString, operador);
+        QFETCH(QString, de);
+        QFETCH(QStringList, pedidos);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_5"));
+        ombrix::dataset::Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        ombrix::dataset::openQuery(ds, db,
+                                   QStringLiteral("SELECT CAST(n AS VARCHAR(5)) AS coluna0, CAST(v AS NUMERIC(12,2)) AS coluna1 "
+                                                  "FROM (VALUES (35, 9933.92), (36, 6000.00), (37, 3006.27)) t(n, v) "
+                                                  "ORDER BY n"));
+        registroColunas.Clear();
+        registraColunas({QStringLiteral("coluna0"), QStringLiteral("coluna1")},
+                        {QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")}, {QString(), QStringLiteral("I")});
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        TAlteracoes alteracoes;
+        ligueAoResultado(b, alteracoes, ds);
+        b.PrepareFiltroConsulta();
+        escolha(b, QStringLiteral("COLUNA1"), operador, de);
+        QVERIFY2(b.ConfirmeBusca(), qPrintable(respostas.messages.isEmpty() ? QString() : respostas.messages.last().text));
+        QString erro;
+        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
+        ds.setFiltered(true);
+        QStringList aceitos;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            aceitos << ds.text(ds.rowAt(i), 0);
+        QCOMPARE(aceitos, pedidos);
     }
 
     void filtroDoResultadoMaiusculas_data()

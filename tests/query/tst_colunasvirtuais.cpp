@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <vector>
+
 namespace {
 // The column registry of the query the cases build.
 TRegistroPropColuna registroColunas;
@@ -43,6 +45,50 @@ void monteResultado(Dataset &ds)
     ds.appendRow({-3, 1e3, QStringLiteral("Zé"), QDate(2023, 12, 31), QStringLiteral("-7.00")});
     ds.open();
     ds.first();
+}
+
+// An amount in cents as an exact decimal text: -79415 is "-794.15".
+QString textoCentavos(qint64 centavos)
+{
+    const qint64 a = centavos < 0 ? -centavos : centavos;
+    return QStringLiteral("%1%2.%3")
+        .arg(centavos < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The exact decimal result of `centavos / 100  op  constante` rounded to `casas` places,
+// halves away from zero, as a text with those places: worked out in integers, never in
+// binary, as a hand-written NUMERIC query gives it.
+QString exatoArredondado(qint64 centavos, QChar op, const QString &constante, int casas)
+{
+    const int ponto = int(constante.indexOf(u'.'));
+    const int escala = ponto < 0 ? 0 : int(constante.size()) - ponto - 1;
+    const qint64 c = QString(constante).remove(u'.').toLongLong();
+    __int128 p10 = 1;
+    for (int i = 0; i < escala; ++i)
+        p10 *= 10;
+    // The result is num / den.
+    __int128 num = 0, den = 100 * p10;
+    switch (op.unicode()) {
+    case u'*': num = __int128(centavos) * c; break;
+    case u'/': num = __int128(centavos) * p10; den = __int128(100) * c; break;
+    case u'+': num = __int128(centavos) * p10 + __int128(c) * 100; break;
+    default: num = __int128(centavos) * p10 - __int128(c) * 100; break;
+    }
+    if (den < 0) {
+        den = -den;
+        num = -num;
+    }
+    __int128 escalaCasas = 1;
+    for (int i = 0; i < casas; ++i)
+        escalaCasas *= 10;
+    const bool negativo = num < 0;
+    const __int128 q = (2 * (negativo ? -num : num) * escalaCasas + den) / (2 * den);
+    QString t = QString::number(qint64(q / escalaCasas));
+    if (casas > 0)
+        t += u'.' + QStringLiteral("%1").arg(qint64(q % escalaCasas), casas, 10, QLatin1Char('0'));
+    return negativo && q != 0 ? u'-' + t : t;
 }
 
 QVariantList valores(const Dataset &ds, const QString &campo)
@@ -114,6 +160,96 @@ private slots:
         // Record by record the values are the same (the batch is only a faster way).
         for (int r = 0; r < ds.rowCount(); ++r)
             QCOMPARE(e.CalculeValor(r).toString(), esperados[r].toString());
+    }
+
+    // "+", "-", "*" and "/" of a column and a typed constant hold the exact decimal result
+    // rounded to the column's decimals, halves away from zero, though the double computed
+    // lies just under the half (794,15 x 0,3 is 238,24499999999998 as a double): the
+    // order values of the sample, their negatives, and every amount from -1.000,00 to
+    // 1.500,00, read as the servers give them (exact decimals) and as floats. The column's
+    // sum, as the totals take it, is the sum of the values shown.
+    void meioCentavo_data()
+    {
+        QTest::addColumn<QString>("coluna");  // "Valor Total" exact decimals, "Bruto" floats
+        QTest::addColumn<QChar>("op");
+        QTest::addColumn<QString>("constante");
+        QTest::addColumn<int>("casas");
+        QTest::addColumn<QString>("pedido14");  // the value shown for 794,15
+        const QString exato = QStringLiteral("Valor Total"), real = QStringLiteral("Bruto");
+        QTest::newRow("x 0.3") << exato << QChar(u'*') << "0.3" << 2 << "238.25";
+        QTest::newRow("/ 20") << exato << QChar(u'/') << "20" << 2 << "39.71";
+        QTest::newRow("x 1.15") << exato << QChar(u'*') << "1.15" << 2 << "913.27";
+        QTest::newRow("x 0.7 de um float") << real << QChar(u'*') << "0.7" << 2 << "555.91";
+        QTest::newRow("/ 0.4") << exato << QChar(u'/') << "0.4" << 2 << "1985.38";
+        QTest::newRow("+ 0.005") << exato << QChar(u'+') << "0.005" << 2 << "794.16";
+        QTest::newRow("- 0.015") << real << QChar(u'-') << "0.015" << 2 << "794.14";
+        QTest::newRow("x 1.075") << exato << QChar(u'*') << "1.075" << 2 << "853.71";
+        QTest::newRow("x 2.5, uma casa") << exato << QChar(u'*') << "2.5" << 1 << "1985.4";
+        QTest::newRow("/ 3, quatro casas") << real << QChar(u'/') << "3" << 4 << "264.7167";
+        QTest::newRow("/ 7, sem casas") << exato << QChar(u'/') << "7" << 0 << "113";
+    }
+    void meioCentavo()
+    {
+        QFETCH(QString, coluna);
+        QFETCH(QChar, op);
+        QFETCH(QString, constante);
+        QFETCH(int, casas);
+        QFETCH(QString, pedido14);
+        // The sample's orders 14, 107, 46 and 66, then every amount of the range.
+        std::vector<qint64> centavos = {79415, 169830, 92285, -79415, -169830, -92285};
+        for (qint64 c = -100000; c <= 150000; ++c)
+            centavos.push_back(c);
+        Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        Field valor(QStringLiteral("COLUNA0"), FieldKind::FMTBcd, 15, 2);
+        valor.displayLabel = QStringLiteral("Valor Total");
+        Field bruto(QStringLiteral("COLUNA1"), FieldKind::Float);
+        bruto.displayLabel = QStringLiteral("Bruto");
+        ds.addField(valor);
+        ds.addField(bruto);
+        for (qint64 c : centavos)
+            ds.appendRow({textoCentavos(c), double(c) / 100});
+        ds.open();
+        ds.first();
+        TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
+        cv.SetValores(&ds);
+        TFieldVirtual r;
+        r.Descricao = QStringLiteral("Calculada");
+        r.Expressao = QStringLiteral("\"%1\" %2 %3").arg(coluna, op, constante);
+        r.Decimais = quint8(casas);
+        r.Estado = 3;
+        TExpressionField *e = cv.CrieColunaVirtual(r);
+        QVERIFY(!e->Erro());
+        QCOMPARE(e->GetTipo(), QStringLiteral("F"));
+        const int f = ds.fieldIndex(e->FieldName);
+        QCOMPARE(QString::number(ds.value(0, f).toDouble(), 'f', casas), pedido14);
+        double soma = 0;
+        __int128 somaExata = 0;
+        for (int i = 0; i < ds.rowCount(); ++i) {
+            const double v = ds.value(i, f).toDouble();
+            const QString esperado = exatoArredondado(centavos[size_t(i)], op, constante, casas);
+            if (QString::number(v, 'f', casas) != esperado)
+                QFAIL(qPrintable(QStringLiteral("%1 %2 %3: %4, esperado %5")
+                                     .arg(textoCentavos(centavos[size_t(i)]), op, constante)
+                                     .arg(QString::number(v, 'f', casas), esperado)));
+            // Record by record the value is the same.
+            if (i < 6)
+                QCOMPARE(e->CalculeValor(i).toDouble(), v);
+            soma += v;
+            somaExata += QString(esperado).remove(u'.').toLongLong();
+        }
+        QString somaTexto = QString::number(qint64(somaExata));
+        if (casas > 0) {
+            const bool neg = somaTexto.startsWith(u'-');
+            if (neg)
+                somaTexto.remove(0, 1);
+            somaTexto = somaTexto.rightJustified(casas + 1, u'0');
+            somaTexto.insert(somaTexto.size() - casas, u'.');
+            if (neg)
+                somaTexto.prepend(u'-');
+        }
+        QCOMPARE(QString::number(soma, 'f', casas), somaTexto);
     }
 
     void trocaDeTipoTrocaOCampo()

@@ -168,25 +168,49 @@ private slots:
         const QString dat = QStringLiteral("I|D|D|DATCAD");
         const QVariant d1 = QDate(2024, 3, 1), d2 = QDate(2024, 3, 31);
         QTest::newRow("dates, oracle") << dat << "1" << d1 << d2 << QStringList() << 0 << ""
-                                       << "CLI.DATCAD between TO_DATE('03/01/2024 00:00:00', 'MM/DD/YYYY HH24:MI:SS') and "
-                                          "TO_DATE('03/31/2024 23:59:59', 'MM/DD/YYYY HH24:MI:SS')"
+                                       << "(CLI.DATCAD >= TO_DATE('03/01/2024 00:00:00', 'MM/DD/YYYY HH24:MI:SS') and "
+                                          "CLI.DATCAD < TO_DATE('04/01/2024 00:00:00', 'MM/DD/YYYY HH24:MI:SS'))"
                                        << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
-                                                       QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+                                                       QDateTime(QDate(2024, 4, 1), QTime(0, 0))};
         QTest::newRow("dates swapped, pg") << dat << "1" << d2 << d1 << QStringList() << 3 << ""
-                                           << "CLI.DATCAD between '2024-03-01 00:00:00' and '2024-03-31 23:59:59'"
+                                           << "(CLI.DATCAD >= '2024-03-01 00:00:00' and CLI.DATCAD < '2024-04-01 00:00:00')"
                                            << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
-                                                           QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+                                                           QDateTime(QDate(2024, 4, 1), QTime(0, 0))};
         QTest::newRow("dates except, firebird") << dat << "2" << d1 << d2 << QStringList() << 1 << ""
                                                 << "(CLI.DATCAD < cast('03/01/2024 00:00:00' as timestamp) or "
-                                                   "CLI.DATCAD >= cast('03/31/2024 23:59:59' as timestamp))"
+                                                   "CLI.DATCAD >= cast('04/01/2024 00:00:00' as timestamp))"
                                                 << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
-                                                                QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+                                                                QDateTime(QDate(2024, 4, 1), QTime(0, 0))};
         QTest::newRow("before date") << dat << "37" << d1 << QVariant() << QStringList() << 3 << ""
                                      << "CLI.DATCAD < '2024-03-01 00:00:00'"
                                      << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0))};
         QTest::newRow("after date") << dat << "38" << d1 << QVariant() << QStringList() << 4 << ""
-                                    << "CLI.DATCAD > '2024/03/01 23:59:59'"
-                                    << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59))};
+                                    << "CLI.DATCAD >= '2024/03/02 00:00:00'"
+                                    << QVariantList{QDateTime(QDate(2024, 3, 2), QTime(0, 0))};
+        // a date-time column: the pickers' times when they differ, the moment of a single date
+        const QString dth = QStringLiteral("I|@|@|DATENT");
+        QTest::newRow("moments, pg") << dth << "1" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 0)))
+                                     << QVariant(QDateTime(QDate(2024, 3, 2), QTime(17, 30))) << QStringList() << 3 << ""
+                                     << "CLI.DATENT between '2024-03-01 08:00:00' and '2024-03-02 17:30:00'"
+                                     << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(8, 0)),
+                                                     QDateTime(QDate(2024, 3, 2), QTime(17, 30))};
+        QTest::newRow("moments except, firebird") << dth << "2" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 0)))
+                                                  << QVariant(QDateTime(QDate(2024, 3, 2), QTime(17, 30))) << QStringList() << 1 << ""
+                                                  << "(CLI.DATENT < cast('03/01/2024 08:00:00' as timestamp) or "
+                                                     "CLI.DATENT > cast('03/02/2024 17:30:00' as timestamp))"
+                                                  << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(8, 0)),
+                                                                  QDateTime(QDate(2024, 3, 2), QTime(17, 30))};
+        QTest::newRow("after a moment") << dth << "38" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 0)))
+                                        << QVariant() << QStringList() << 3 << ""
+                                        << "CLI.DATENT > '2024-03-01 10:00:00'"
+                                        << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
+        QTest::newRow("one day of date-times, firebird") << dth << "1" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
+                                                         << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
+                                                         << QStringList() << 1 << ""
+                                                         << "(CLI.DATENT >= cast('03/01/2024 00:00:00' as timestamp) and "
+                                                            "CLI.DATENT < cast('03/02/2024 00:00:00' as timestamp))"
+                                                         << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                                                                         QDateTime(QDate(2024, 3, 2), QTime(0, 0))};
         QTest::newRow("no date") << dat << "1" << QVariant() << QVariant() << QStringList() << 3 << ""
                                  << "" << QVariantList{};
         QTest::newRow("hours") << "I|H|@|DATCAD" << "3" << QVariant(QTime(12, 0)) << QVariant(QTime(8, 30))
@@ -370,13 +394,13 @@ private slots:
     {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("not a number") << "1 or 1=1" << "Número inválido em Coluna: 1 or 1=1";
+        QTest::newRow("not a number") << "1 or 1=1" << "Número inválido em \"Coluna\" (CLI.LIMCRE): \"1 or 1=1\"";
         QTest::newRow("beyond the column") << "99999999999999999999999"
-                                           << "Número grande demais para Coluna (até 10 dígitos antes da vírgula): "
-                                              "99999999999999999999999";
+                                           << "Número grande demais (até 10 dígitos antes da vírgula) em \"Coluna\" "
+                                              "(CLI.LIMCRE): \"99999999999999999999999\"";
         QTest::newRow("eleven digits") << "-12345678901,5"
-                                       << "Número grande demais para Coluna (até 10 dígitos antes da vírgula): "
-                                          "-12345678901,5";
+                                       << "Número grande demais (até 10 dígitos antes da vírgula) em \"Coluna\" "
+                                          "(CLI.LIMCRE): \"-12345678901,5\"";
         QTest::newRow("fits") << "0009999999999,99" << "";
     }
     void badNumberIsRefused()

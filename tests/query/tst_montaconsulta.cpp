@@ -351,6 +351,9 @@ private slots:
         QTest::newRow("yes/no field") << 6 << 3 << QStringLiteral("where CLI.ATIVO = 'T'");
         // The dictionary writes the column qualified: it is qualified once.
         QTest::newRow("yes/no field written qualified") << 7 << 3 << QStringLiteral("where CLI.ATIVO = 'F'");
+        // SQL Server refuses a column named twice in ORDER BY: the key the order holds
+        // already is not added for ties.
+        QTest::newRow("key ordered once, sql server") << 8 << 2 << QStringLiteral("\r\norder By 1 ASC");
     }
 
     void casos()
@@ -406,6 +409,12 @@ private slots:
             c.conclui();
             break;
         }
+        case 8:
+            c.campo("CLI", "CODCLI");
+            c.campo("CLI", "NOMCLI");
+            c.conclui();
+            c.lista(TListaColuna::Ordem, {QStringLiteral("Código do Cliente")});
+            break;
         }
         if (QTest::currentTestFailed())
             return;
@@ -414,6 +423,8 @@ private slots:
         const QString texto = r->Sql.Literal(c.t.contexto);
         QVERIFY2(texto.contains(esperado), qPrintable(texto));
         QVERIFY2(!texto.contains(QLatin1String("CLI.CLI.")), qPrintable(texto));
+        if (caso == 8)
+            QVERIFY2(texto.endsWith(esperado), qPrintable(texto));
     }
 
     // The readable lines of the applied filters, in row order; a value-list parameter gives

@@ -82,7 +82,7 @@ private slots:
         execucao.Situacao = 2;
         e.a.CriaFiltros = [&e, execucao](TFonteConsulta &Fonte) {
             CriaFiltrosFonte(e.a.Dicionario, Fonte, execucao, [](const TColunaDicionario &c) {
-                return c.NOMCPO == u"NOME" ? QStringLiteral("30;CLI;NOME;2;ABC;") : QString();
+                return FiltroDaLinha(c.NOMCPO == u"NOME" ? QStringLiteral("30;CLI;NOME;2;ABC;") : QString());
             });
         };
         QVERIFY(e.a.IncluaFonte(QStringLiteral("CLI")));

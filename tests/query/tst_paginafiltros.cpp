@@ -105,11 +105,11 @@ private slots:
         digita(valor.Editores.at(1), QStringLiteral("20"));
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
         digita(valor.Editores.at(1), QStringLiteral("2"));
-        QCOMPARE(mensagens.value(0), QStringLiteral("\"Até\" menor que \"De\" em Valor"));
+        QCOMPARE(mensagens.value(0), QStringLiteral("\"Até\" menor que \"De\" em \"Valor\" (CLI.VALOR)"));
         // The refused text stays as typed, and the page does not go on until it is mended.
         QCOMPARE(qobject_cast<QLineEdit *>(valor.Editores.at(1))->text(), QStringLiteral("2"));
         QVERIFY(!pagina.Avanca());
-        QCOMPARE(mensagens.value(1), QStringLiteral("\"Até\" menor que \"De\" em Valor"));
+        QCOMPARE(mensagens.value(1), QStringLiteral("\"Até\" menor que \"De\" em \"Valor\" (CLI.VALOR)"));
         digita(valor.Editores.at(1), QStringLiteral("20"));
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
         mensagens.clear();
@@ -120,7 +120,7 @@ private slots:
         escolhe(hora.Combo, 3);
         digita(hora.Editores.at(0), QStringLiteral("0830"));
         digita(hora.Editores.at(1), QStringLiteral("2500"));
-        QCOMPARE(mensagens.value(0), QStringLiteral("Hora inválida em DTHR: 25:00"));
+        QCOMPARE(mensagens.value(0), QStringLiteral("Hora inválida em \"Dthr\" (CLI.DTHR): \"25:00\""));
         QCOMPARE(salva(ficha, QStringLiteral("DTHR"), QStringLiteral("H")), QStringLiteral("30;CLI;DTHR;3;08:30;"));
 
         // Domain: "Múltipla Inclusão" makes the editor the "Seleção" dialog.
@@ -183,7 +183,7 @@ private slots:
         auto *caixa = qobject_cast<QLineEdit *>(valor.Editores.at(0));
         digita(caixa, QStringLiteral("8849,01"));
         digita(caixa, texto);
-        const QString erro = QStringLiteral("Número inválido em Valor: ") + texto;
+        const QString erro = QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"%1\"").arg(texto);
         QCOMPARE(mensagens, QStringList{erro});
         QCOMPARE(caixa->text(), texto);
         QVERIFY(!pagina.Avanca());
@@ -248,6 +248,164 @@ private slots:
         QVERIFY(nome.Combo->isEnabled());
         QVERIFY(nome.Editores.first()->isEnabled());
         QCOMPARE(nome.Combo->currentIndex(), 2);
+    }
+
+    // Every value typed on the page is read as a saved analysis and the command line read
+    // theirs: the same forms accepted (README's number forms, the grid's own, negatives),
+    // the same refused with the same message; a refused text, a date too, stays in its box
+    // and keeps the page.
+    void valorDigitado_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<int>("operador");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("erro");
+        const QString invalido = QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"%1\"");
+        QTest::newRow("vírgula") << "VALOR" << 1 << "1000,5" << "";
+        QTest::newRow("ponto decimal") << "VALOR" << 1 << "1000.5" << "";
+        QTest::newRow("milhares e vírgula") << "VALOR" << 1 << "1.000,50" << "";
+        QTest::newRow("forma da grade, negativa") << "VALOR" << 5 << "-1.503,14" << "";
+        QTest::newRow("negativo") << "VALOR" << 1 << "-742,56" << "";
+        QTest::newRow("negativo com ponto") << "VALOR" << 5 << "-5000.25" << "";
+        QTest::newRow("vírgula de milhares") << "VALOR" << 1 << "1,000.50" << invalido.arg("1,000.50");
+        QTest::newRow("grupo curto") << "VALOR" << 1 << "1.00,5" << invalido.arg("1.00,5");
+        QTest::newRow("pontos sem vírgula") << "VALOR" << 1 << "12.345.678" << invalido.arg("12.345.678");
+        QTest::newRow("dois pontos") << "VALOR" << 5 << "6054.53.1" << invalido.arg("6054.53.1");
+        QTest::newRow("letras") << "VALOR" << 1 << "12a" << invalido.arg("12a");
+        QTest::newRow("grande demais") << "VALOR" << 1 << "12345678901"
+                                       << "Número grande demais (até 10 dígitos antes da vírgula) em \"Valor\" "
+                                          "(CLI.VALOR): \"12345678901\"";
+        QTest::newRow("data") << "DATA" << 1 << "15/03/2025" << "";
+        QTest::newRow("data impossível") << "DATA" << 1 << "31/02/2025"
+                                         << "Data inválida em \"Data\" (CLI.DATA): \"31/02/2025\"";
+    }
+    void valorDigitado()
+    {
+        QFETCH(QString, campo);
+        QFETCH(int, operador);
+        QFETCH(QString, texto);
+        QFETCH(QString, erro);
+        ombrix::TestResponder r;
+        const TDicionario d = filtros::dicionario();
+        TAssistenteConsulta a;
+        a.DefineDicionario(d);
+        InstalaCriaFiltros(a);
+        QStringList mensagens;
+        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
+        TPaginaFiltros pagina(amb);
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        auto w = linha(ficha, campo);
+        escolhe(w.Combo, operador);
+        auto *caixa = qobject_cast<QLineEdit *>(w.Editores.at(0));
+        const bool data = qobject_cast<TEditorDataNula *>(caixa) != nullptr;
+        digita(caixa, data ? QString(texto).remove(u'/') : texto);
+        QCOMPARE(caixa->text(), texto);
+
+        // The command line and a saved analysis give the same text to the same reader.
+        const TLinhaFiltro *l = nullptr;
+        for (const TLinhaFiltro &f : ficha.Fonte().Filtros)
+            if (f.NomCpo == campo)
+                l = &f;
+        QVERIFY(l);
+        int op = operador;
+        QString de = texto, ate;
+        QCOMPARE(LeValoresFiltro(d, *d.Coluna(QStringLiteral("CLI"), campo), *l, op, de, ate), erro);
+
+        if (erro.isEmpty()) {
+            QVERIFY2(mensagens.isEmpty(), qPrintable(mensagens.join(u'\n')));
+            QVERIFY(pagina.Avanca());
+            QCOMPARE(salva(ficha, campo), QStringLiteral("30;CLI;%1;%2;%3;").arg(campo).arg(operador).arg(texto));
+            return;
+        }
+        QCOMPARE(mensagens, QStringList{erro});
+        QVERIFY(!pagina.Avanca());
+        QCOMPARE(mensagens.value(1), erro);
+        QCOMPARE(caixa->text(), texto);
+        QCOMPARE(qobject_cast<QLineEdit *>(linha(ficha, campo).Editores.at(0))->text(), texto);
+    }
+
+    // An operator that takes a value, left without one, keeps the page with the command
+    // line's message; "Vazio" and "Preenchido" take none.
+    void valorAusente_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<int>("operador");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("somente") << "VALOR" << 1 << "" << "Valor ausente para \"Somente\" em \"Valor\" (CLI.VALOR)";
+        QTest::newRow("menor que") << "VALOR" << 5 << " " << "Valor ausente para \"Menor que\" em \"Valor\" (CLI.VALOR)";
+        QTest::newRow("intervalo sem até") << "VALOR" << 3 << "10"
+                                           << "Valor ausente para \"Somente Intervalo\" em \"Valor\" (CLI.VALOR)";
+        QTest::newRow("texto") << "NOME" << 2 << "" << "Valor ausente para \"Só se Contém\" em \"Nome\" (CLI.NOME)";
+        QTest::newRow("data") << "DATA" << 37 << "" << "Valor ausente para \"Menor que data\" em \"Data\" (CLI.DATA)";
+        QTest::newRow("domínio") << "SIT" << 1 << "" << "Valor ausente para \"Somente\" em \"Sit\" (CLI.SIT)";
+        QTest::newRow("preenchido") << "VALOR" << 8 << "" << "";
+        QTest::newRow("vazio") << "VALOR" << 9 << "" << "";
+    }
+    void valorAusente()
+    {
+        QFETCH(QString, campo);
+        QFETCH(int, operador);
+        QFETCH(QString, de);
+        QFETCH(QString, erro);
+        ombrix::TestResponder r;
+        TAssistenteConsulta a;
+        a.DefineDicionario(filtros::dicionario());
+        InstalaCriaFiltros(a);
+        QStringList mensagens;
+        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
+        TPaginaFiltros pagina(amb);
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        auto w = linha(ficha, campo);
+        escolhe(w.Combo, operador);
+        if (!de.isEmpty())
+            digita(w.Editores.at(0), de);
+        QVERIFY(mensagens.isEmpty());
+        QCOMPARE(bool(pagina.Avanca()), erro.isEmpty());
+        QCOMPARE(mensagens, erro.isEmpty() ? QStringList() : QStringList{erro});
+    }
+
+    // A saved value the column cannot hold keeps the page until the row is mended: an
+    // operator that takes no value (or a period that fills its own dates) mends it.
+    void operadorLimpaErro_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("salvo");
+        QTest::addColumn<int>("operador");
+        QTest::newRow("data, este mês") << "DATA" << "30;CLI;DATA;1;31/02/2026;" << 6;
+        QTest::newRow("data, preenchido") << "DATA" << "30;CLI;DATA;2;31/02/2026;01/03/2026" << 48;
+        QTest::newRow("número, preenchido") << "VALOR" << "30;CLI;VALOR;1;1,000.50;" << 8;
+        QTest::newRow("domínio, vazio") << "SIT" << "30;CLI;SIT;1;99;" << 5;
+    }
+    void operadorLimpaErro()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, salvo);
+        QFETCH(int, operador);
+        ombrix::TestResponder r;
+        r.clock = QDateTime(QDate(2024, 5, 15), QTime(10, 0));
+        TAssistenteConsulta a;
+        a.DefineDicionario(filtros::dicionario());
+        TContextoFiltro ctx;
+        ctx.Situacao = 1;
+        a.CriaFiltros = [&a, ctx, campo, salvo](TFonteConsulta &Fonte) {
+            CriaFiltrosFonte(a.Dicionario, Fonte, ctx, [campo, salvo](const TColunaDicionario &c) {
+                return c.NOMCPO == campo ? FiltroDaLinha(salvo) : std::nullopt;
+            });
+        };
+        QStringList mensagens;
+        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
+        TPaginaFiltros pagina(amb);
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        QVERIFY(!pagina.Avanca());
+        QCOMPARE(mensagens.size(), 1);
+        QVERIFY2(mensagens.first().contains(QStringLiteral("(CLI.") + campo + u')'), qPrintable(mensagens.first()));
+        escolhe(linha(ficha, campo).Combo, operador);
+        QVERIFY2(pagina.Avanca(), qPrintable(mensagens.join(u'\n')));
+        QCOMPARE(mensagens.size(), 1);
     }
 };
 

@@ -232,7 +232,7 @@ private slots:
             QFAIL("no refusal");
         } catch (const ombrix::Erro &e) {
             QCOMPARE(e.tipo(), ombrix::TipoErro::Conversao);
-            QCOMPARE(e.mensagem(), QStringLiteral("Número inválido em Texto: ") + valor.trimmed());
+            QCOMPARE(e.mensagem(), QStringLiteral("Número inválido em \"Texto\" (HOSTIS_TESTE.TEXTO): \"%1\"").arg(valor.trimmed()));
         }
     }
 };

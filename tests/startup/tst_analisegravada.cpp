@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +52,15 @@ QByteArray analisePedidos()
         "</COLUNAS></TABELA><TABELA><NOME>VIRTUAL</NOME><BUSCAUNICA>N</BUSCAUNICA><COLUNAS><COLUNA>"
         "<NOME>EXPSAVE1</NOME><DESCRICAO>Dobro</DESCRICAO><EXPRESSAO> \"PED.VALTOT\" * 2 </EXPRESSAO>"
         "<ALINHAMENTO>D</ALINHAMENTO><DECIMAL>2</DECIMAL></COLUNA></COLUNAS></TABELA></TABELAS></OMBRIXBI>");
+}
+
+// The orders with a calculated column of negative values: minus half the value, in cents.
+QByteArray analiseMetadeNegativa()
+{
+    QByteArray xml = analisePedidos();
+    xml.replace("<DESCRICAO>Dobro</DESCRICAO><EXPRESSAO> \"PED.VALTOT\" * 2 </EXPRESSAO>",
+                "<DESCRICAO>Metade negativa</DESCRICAO><EXPRESSAO>0 - \"PED.VALTOT\" / 2</EXPRESSAO>");
+    return xml;
 }
 
 // A version-1 analysis of the same columns: records 81 and 85 name the result columns
@@ -251,6 +261,97 @@ private slots:
         }
         QVERIFY(g->FiltroDinamicoLigado());
         QCOMPARE(d.recordCount(), linhasFiltradas);
+    }
+
+    // "F" on a calculated column of negative values finds, on each server, the orders a
+    // hand-written query finds: "Somente" typed as the grid shows the value and with a
+    // decimal point, "Menor que", and an interval.
+    void filtroNegativo_data() { ombrix::test::umaLinhaPorServidor(); }
+    void filtroNegativo()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("tst_analisegravada_negativa"));
+        const QString origem = grave(QStringLiteral("Metade negativa ") + ombrix::test::serverName(s)
+                                         + QStringLiteral(".QVF"),
+                                     analiseMetadeNegativa());
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        form.show();
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::abreEExecuta(form, resposta, origem);
+        if (QTest::currentTestFailed())
+            return;
+        TPaginaGrid *g = grade(form);
+        QVERIFY(g && g->Dados());
+        ombrix::dataset::Dataset &d = *g->Dados();
+        TRegistroPropColuna &colunas = form.Resultado().Propriedades.Colunas;
+        const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
+        TPropriedadesColuna *metade = nullptr;
+        for (const auto &e : colunas)
+            if (e.Objeto->FIELDNAME.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
+                metade = e.Objeto.get();
+        QVERIFY(numero && metade);
+        metade->PP_TIPFIL = QStringLiteral("I"); // "Intervalo", as the column properties set it
+        const int total = d.recordCount();
+        // Order 1's value as the grid shows it ("-742,56").
+        QString mostrado;
+        for (int i = 0; i < total; ++i)
+            if (d.text(d.rowAt(i), d.fieldIndex(numero->FIELDNAME)).trimmed() == u"1")
+                mostrado = d.displayText(d.rowAt(i), d.fieldIndex(metade->FIELDNAME));
+        QVERIFY2(mostrado.startsWith(u'-') && mostrado.contains(u','), qPrintable(mostrado));
+        const QString metadeSql = QString(mostrado).mid(1).remove(u'.').replace(u',', u'.');
+
+        auto conta = [&db](const QString &Onde) {
+            QSqlQuery q(db);
+            // VALTOT / 2.000 keeps the half cent on every server (Firebird divides by an
+            // integer at the scale of the dividend).
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM PEDIDOS WHERE ") + Onde) || !q.next())
+                return -1;
+            return q.value(0).toInt();
+        };
+        struct Caso {
+            int Operador;
+            QString De, Ate, Onde;
+        };
+        const QList<Caso> casos{
+            {1, mostrado, {}, QStringLiteral("ROUND(VALTOT / 2.000, 2) = ") + metadeSql},
+            {1, u'-' + metadeSql, {}, QStringLiteral("ROUND(VALTOT / 2.000, 2) = ") + metadeSql},
+            {5, QStringLiteral("-5.000,00"), {}, QStringLiteral("ROUND(VALTOT / 2.000, 2) > 5000")},
+            {5, QStringLiteral("-5000"), {}, QStringLiteral("ROUND(VALTOT / 2.000, 2) > 5000")},
+            {3, QStringLiteral("-3000"), QStringLiteral("-1.000,50"),
+             QStringLiteral("ROUND(VALTOT / 2.000, 2) BETWEEN 1000.50 AND 3000")},
+        };
+        QTimer vigia;
+        int cliques = 0;
+        QObject::connect(&vigia, &QTimer::timeout, &form, [&cliques] {
+            auto *b = qobject_cast<TfrmBusca *>(QApplication::activeModalWidget());
+            if (!b)
+                return;
+            if (++cliques > 1)
+                b->reject();
+            else
+                QTest::mouseClick(ombrix::test::componente<QToolButton>(*b, "bt_Ok"), Qt::LeftButton);
+        });
+        for (const Caso &c : casos) {
+            const QString nome = QString::number(c.Operador) + u' ' + c.De + u' ' + c.Ate;
+            metade->FILTROIDX = c.Operador;
+            metade->FILTRODE = c.De;
+            metade->FILTROATE = c.Ate;
+            cliques = 0;
+            resposta.messages.clear();
+            vigia.start(50);
+            g->ApliqueFiltroSalvo();
+            vigia.stop();
+            QVERIFY2(resposta.messages.isEmpty(), qPrintable(nome + u' ' + ombrix::test::ultimaMensagem(resposta)));
+            QVERIFY2(g->FiltroDinamicoLigado(), qPrintable(nome));
+            const int esperado = conta(c.Onde);
+            QVERIFY2(esperado > 0 && esperado < total, qPrintable(nome + u' ' + QString::number(esperado)));
+            QVERIFY2(d.recordCount() == esperado,
+                     qPrintable(nome + QStringLiteral(": %1 de %2").arg(d.recordCount()).arg(esperado)));
+        }
     }
 
     // A version-1 analysis: its widths and positions reach the grid, its cube layout the

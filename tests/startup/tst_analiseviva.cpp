@@ -12,6 +12,7 @@
 #include "editions/workstation/email.h"
 #include "cube/qvfdimen.h"
 #include "cube/qvfpaginadecisor.h"
+#include "formats/qvubiblioteca.h"
 #include "formats/qvuanalise.h"
 #include "output/qvfemail.h"
 #include "output/qvfmenusexportacao.h"
@@ -193,11 +194,41 @@ private slots:
         const int linhasCubo = cubo->Modelo().RowLeafCount();
         QVERIFY(linhasCubo > 1);
         QVERIFY(cubo->SalvaVisao(QStringLiteral("Por UF")));
-        const QString saida = m_dados.filePath(QStringLiteral("Viva.QVF"));
-        salve("pmQVF", saida);
+        // A name with a dot is a name: the analysis gets its extension, keeps the whole name
+        // in the title, and the library lists it.
+        salve("pmQVF", m_dados.filePath(QStringLiteral("Viva v1.2")));
+        const QString saida = m_dados.filePath(QStringLiteral("Viva v1.2.QVF"));
         QCOMPARE(resposta.messages.size(), 1);
         QCOMPARE(resposta.messages[0].text, QStringLiteral("Arquivo Gerado: ") + saida);
+        QVERIFY(QFile::exists(saida));
+        QVERIFY2(form.windowTitle().endsWith(QStringLiteral(" - Viva v1.2")), qPrintable(form.windowTitle()));
+        QStringList listados;
+        for (const TArquivoFormato &f : FormatosDaPasta(m_dados.path()))
+            listados << f.Nome;
+        QVERIFY2(listados.contains(QStringLiteral("Viva v1.2")), qPrintable(listados.join(u'|')));
         resposta.messages.clear();
+        // A folder that takes no file: the analysis is not saved, said in Portuguese with the
+        // file and the system's reason, and stays open as it was.
+        {
+            QFile naoPasta(m_dados.filePath(QStringLiteral("arquivo")));
+            QVERIFY(naoPasta.open(QIODevice::WriteOnly));
+            naoPasta.close();
+            const QString recusado = m_dados.filePath(QStringLiteral("arquivo/Viva.QVF"));
+            form.Alteracoes().MarcaFormatoAlterado(true);
+            salve("pmQVF", recusado);
+            QCOMPARE(resposta.messages.size(), 1);
+            const QString texto = resposta.messages[0].text;
+            QVERIFY2(texto.startsWith(QStringLiteral("Não foi possível gravar a análise em \"") + recusado
+                                      + QStringLiteral("\":\r\n"))
+                         && texto.size() > recusado.size() + 45,
+                     qPrintable(texto));
+            QCOMPARE(form.EstadoAssistente().NomeFormato, saida);
+            QVERIFY(form.windowTitle().endsWith(QStringLiteral(" - Viva v1.2")));
+            QVERIFY(form.Alteracoes().FormatoAlterado());
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
+            form.Alteracoes().MarcaFormatoAlterado(false);
+            resposta.messages.clear();
+        }
         // Saved as a viewer package: nothing is left to save either.
         {
             TAlteracoes &marcas = form.Alteracoes();
@@ -294,8 +325,8 @@ private slots:
         form.findChild<QAction *>(QStringLiteral("pmEmailXLS"))->trigger();
         envio = {};
         QCOMPARE(enviado.Anexos.size(), 1);
-        QCOMPARE(QFileInfo(enviado.Anexos[0]).fileName(), QStringLiteral("Viva.XLS"));
-        QCOMPARE(enviado.Assunto, QStringLiteral("Relatório: Viva"));
+        QCOMPARE(QFileInfo(enviado.Anexos[0]).fileName(), QStringLiteral("Viva v1.2.XLS"));
+        QCOMPARE(enviado.Assunto, QStringLiteral("Relatório: Viva v1.2"));
         QVERIFY(conteudo(enviado.Anexos[0]).startsWith("ID;PWXL"));
         QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
         QVERIFY(enviado.AnexosTemporarios);

@@ -165,26 +165,33 @@ void TstEmpacotaProcesso::empacotaSemTela()
         QVERIFY2(!n.startsWith(QStringLiteral("pacote-")) && !n.endsWith(QStringLiteral(".DAT")), qPrintable(n));
 }
 
-// A saved filter value the column cannot hold: the packer says why, naming the field and
-// the value, with exit status 1, and writes no package.
+// A saved filter value the column cannot hold, or a saved filter row that cannot apply as
+// written: the packer says why, naming the field and the value, with exit status 1, and
+// writes no package.
 void TstEmpacotaProcesso::valorRecusadoSemPacote_data()
 {
     QTest::addColumn<QString>("coluna");
+    QTest::addColumn<QString>("operador");
     QTest::addColumn<QString>("valor");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("data zero") << "DATPED" << "0000-00-00"
+    QTest::newRow("data zero") << "DATPED" << "1" << "0000-00-00"
                                << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"0000-00-00\"";
-    QTest::newRow("data impossível") << "DATPED" << "31/02/2026"
+    QTest::newRow("data impossível") << "DATPED" << "1" << "31/02/2026"
                                      << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"31/02/2026\"";
-    QTest::newRow("aspas") << "DATPED" << "01/01/2020' OR '1'='1"
+    QTest::newRow("aspas") << "DATPED" << "1" << "01/01/2020' OR '1'='1"
                            << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"01/01/2020' OR '1'='1\"";
-    QTest::newRow("código que o domínio não tem") << "STATUS" << "999"
+    QTest::newRow("código que o domínio não tem") << "STATUS" << "1" << "999"
                                                   << "Valor inexistente em \"Situação do Pedido\" (PED.STATUS): \"999\"";
+    QTest::newRow("operador fora da lista") << "VALTOT" << "99" << "5" << "(PED.VALTOT): \"99\"";
+    QTest::newRow("valor vazio") << "VALTOT" << "1" << ""
+                                 << "Valor ausente para \"Somente\" em \"Valor Total\" (PED.VALTOT)";
+    QTest::newRow("campo desconhecido") << "XYZ" << "1" << "5" << "Filtro em campo desconhecido: PED.XYZ";
 }
 
 void TstEmpacotaProcesso::valorRecusadoSemPacote()
 {
     QFETCH(QString, coluna);
+    QFETCH(QString, operador);
     QFETCH(QString, valor);
     QFETCH(QString, mensagem);
     QTemporaryDir home;
@@ -197,7 +204,7 @@ void TstEmpacotaProcesso::valorRecusadoSemPacote()
     {
         QFile f(analise);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ombrix::test::analisePedidos(coluna, QStringLiteral("1"), valor));
+        f.write(ombrix::test::analisePedidos(coluna, operador, valor));
     }
     env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
     const QString pacote = home.filePath(QStringLiteral("Recusada.QVD"));

@@ -92,6 +92,38 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("mudo"));
     }
 
+    // The stop of a statement goes through a connection of its own: against a host that
+    // never answers, that connection's watch ends it with the reason, whatever the driver.
+    void paradaComHostSemResposta_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("dialeto");
+        QTest::newRow("PostgreSQL") << QStringLiteral("QPSQL") << int(TCodigoDialeto::PostgreSQL);
+        QTest::newRow("MariaDB") << QStringLiteral("QMYSQL") << int(TCodigoDialeto::MySQL);
+        QTest::newRow("Firebird") << QStringLiteral("QIBASE") << int(TCodigoDialeto::InterBase);
+    }
+    void paradaComHostSemResposta()
+    {
+        QFETCH(QString, driver);
+        QFETCH(int, dialeto);
+        QTcpServer mudo;
+        QVERIFY(mudo.listen(QHostAddress::LocalHost, 0));
+        TSessaoParada s;
+        s.Driver = driver;
+        s.Host = QStringLiteral("127.0.0.1");
+        s.Porta = mudo.serverPort();
+        s.Banco = QStringLiteral("/nenhum/banco.fdb");
+        s.Usuario = QStringLiteral("U");
+        s.Senha = QStringLiteral("senha");
+        s.Dialeto = CodigoDialeto(dialeto);
+        s.Id = QStringLiteral("12345");
+        QString erro;
+        bool semConexao = false;
+        QVERIFY(!ParaInstrucaoNoServidor(s, &erro, &semConexao, 2));
+        QVERIFY(semConexao);
+        QVERIFY2(!erro.trimmed().isEmpty(), "the reason is told");
+    }
+
     void linhaPresa_data()
     {
         QTest::addColumn<Server>("servidor");

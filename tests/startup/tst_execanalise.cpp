@@ -15,6 +15,10 @@
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
 #include "formats/qvupacote.h"
+#include "output/qvfgrid.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuexportadados.h"
+#include "output/qvuexportagrade.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
 #include "core/qvuultimasql.h"
@@ -221,6 +225,42 @@ QStringList valoresPrimeiraColuna(const Dataset &D)
         r << D.value(D.rowAt(p), campo).toString().trimmed();
     r.sort();
     return r;
+}
+
+// The package the packer writes from a run without windows of an analysis.
+bool pacoteSemJanela(TfrmLogoAppForm &Form, TdmLogoAppForm &Dm, const QString &Analise, const TAnaliseExecutada &R,
+                     const QString &Destino, QString *Erro)
+{
+    TDocumentoAnalise doc;
+    OpcoesLeituraAnalise op;
+    if (LeiaArquivoAnalise(Analise, op, doc) != ResultadoAnalise::Ok) {
+        *Erro = QStringLiteral("não li ") + Analise;
+        return false;
+    }
+    return ombrix::pacote::GravePacote(
+        Destino,
+        ConteudoPacoteAnalise(doc, R, {Dm.Cache.tb_Relaciona, Dm.Cache.tb_ListaVariavel, Dm.Cache.tb_Dominios},
+                              Form.Sessao().NomeEmpresa()),
+        Erro);
+}
+
+// A value in cents from the display form ("1.238,25"); -1 when it is no amount of whole
+// cents.
+qint64 centavos(QString Texto)
+{
+    Texto = Texto.trimmed().remove(u'.').replace(u',', u'.');
+    const bool negativo = Texto.startsWith(u'-');
+    if (negativo)
+        Texto.remove(0, 1);
+    QString inteiro = Texto.section(u'.', 0, 0), fracao = Texto.section(u'.', 1);
+    while (fracao.size() > 2 && fracao.endsWith(u'0'))
+        fracao.chop(1);
+    bool ok1 = false, ok2 = false;
+    const qint64 i = inteiro.toLongLong(&ok1);
+    const qint64 f = fracao.leftJustified(2, u'0').toLongLong(&ok2);
+    if (!ok1 || !ok2 || fracao.size() > 2)
+        return -1;
+    return (negativo ? -1 : 1) * (i * 100 + f);
 }
 
 // The boxes of a run: kind and text.
@@ -505,6 +545,129 @@ private slots:
         QCOMPARE(::linhas(*r.Dados), linhasJanela);
     }
 
+    // The sample's calculated "Trinta por cento" (0,3 of the order value, 2 decimals) holds
+    // the exact decimal rounded half away from zero, as a query written by hand gives it,
+    // though the double of 794,15 x 0,3 lies just under 238,245: in the window's grid and
+    // its footer total, the run without windows, its package, and the text, web page,
+    // dBase, spreadsheet and XML data-packet exports, on each test server.
+    void meioCentavoEmCadaSaida_data() { ombrix::test::umaLinhaPorServidor(); }
+    void meioCentavoEmCadaSaida()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos com coluna virtual"));
+        ombrix::test::abreEExecuta(form, resposta, caminho);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Order number to the hand query's value in cents, and their sum.
+        QHash<qint64, qint64> esperado;
+        qint64 somaEsperada = 0;
+        {
+            QSqlQuery q(form.DadosSessao().SQLConnection());
+            QVERIFY2(q.exec(QStringLiteral("SELECT NUMPED, ROUND(VALTOT * 0.3, 2) FROM PEDIDOS")),
+                     qPrintable(q.lastError().text()));
+            while (q.next()) {
+                // Firebird's driver gives a scaled integer as a float (1816.3700000000001).
+                const qint64 c = std::llround(q.value(1).toDouble() * 100);
+                esperado.insert(q.value(0).toLongLong(), c);
+                somaEsperada += c;
+            }
+        }
+        QCOMPARE(esperado.size(), 150);
+        QCOMPARE(esperado.value(14), 23825);  // 794,15 x 0,3
+
+        // Each door's rows: order number and the column's text, as cents.
+        const auto confere = [&](const ombrix::dataset::Rows &Linhas, const QString &Porta) {
+            int numero = -1, trinta = -1;
+            for (int c = 0; c < Linhas.fieldCount(); ++c) {
+                if (Linhas.field(c).label() == QStringLiteral("Pedido"))
+                    numero = c;
+                if (Linhas.field(c).label() == QStringLiteral("Trinta por cento"))
+                    trinta = c;
+            }
+            if (numero < 0 || trinta < 0 || Linhas.rowCount() != 150)
+                return Porta + QStringLiteral(": colunas ou linhas faltando");
+            for (qint64 l = 0; l < Linhas.rowCount(); ++l) {
+                const qint64 pedido = Linhas.value(l, numero).toLongLong();
+                const QString texto = Linhas.displayText(l, trinta);
+                if (centavos(texto) != esperado.value(pedido, -1))
+                    return QStringLiteral("%1: pedido %2 mostra %3, esperado %4 centavos")
+                        .arg(Porta)
+                        .arg(pedido)
+                        .arg(texto)
+                        .arg(esperado.value(pedido, -1));
+            }
+            return QString();
+        };
+        const ombrix::dataset::DatasetRows grade(*form.Resultado().qr_SQLGrid);
+        QCOMPARE(confere(grade, QStringLiteral("grade")), QString());
+
+        // The grid's footer total of the column ("Ver totais em tela  (Colunas Virtuais)") is
+        // the sum of the values shown.
+        auto *totais = form.findChild<QAction *>(QStringLiteral("MnTotaisColVirtual"));
+        QVERIFY(totais);
+        if (!totais->isChecked())
+            totais->trigger();
+        auto *pagina = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(pagina && pagina->Modelo());
+        int coluna = -1;
+        for (int c = 0; c < pagina->Modelo()->columnCount(); ++c)
+            if (pagina->Modelo()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Trinta por cento"))
+                coluna = c;
+        QVERIFY(coluna >= 0);
+        const QString rodape = ombrix::test::componente<TGrid>(*pagina, "Grid")->TextoRodape(coluna);
+        QVERIFY2(centavos(rodape) == somaEsperada, qPrintable(rodape));
+
+        // The run without windows and its package.
+        const TAnaliseExecutada r = executeSemJanela(form, caminho);
+        QVERIFY2(r.Ok, qPrintable(r.Erro));
+        QCOMPARE(confere(ombrix::dataset::DatasetRows(*r.Dados), QStringLiteral("sem janela")), QString());
+        QTemporaryDir pasta;
+        const QString pacote = pasta.filePath(QStringLiteral("pedidos.QVD"));
+        QString erro;
+        QVERIFY2(pacoteSemJanela(form, dm, caminho, r, pacote, &erro), qPrintable(erro));
+        ombrix::pacote::TConteudoPacote lido;
+        QVERIFY2(ombrix::pacote::LeiaPacote(pacote, lido, &erro), qPrintable(erro));
+        QCOMPARE(confere(ombrix::dataset::DatasetRows(*lido.Grade), QStringLiteral("pacote")), QString());
+
+        // The exports of the grid: order 14's value as each file writes a number.
+        const struct {
+            const char *Nome;
+            QStringList (*Exporte)(const ombrix::dataset::Rows &, const QString &, QString *);
+            const char *Certo, *Errado;
+        } exportes[] = {
+            {"pedidos.txt", [](const ombrix::dataset::Rows &l, const QString &c, QString *e) {
+                 return ExporteTexto(l, c, TOpcoesExportacaoTexto{true, false}, e);
+             }, ";238,25", ";238,24"},
+            {"pedidos.html", [](const ombrix::dataset::Rows &l, const QString &c, QString *e) {
+                 return ExporteHtmlGrade(l, c, QStringLiteral("Pedidos"), e);
+             }, ">238,25<", ">238,24<"},
+            {"pedidos.dbf", [](const ombrix::dataset::Rows &l, const QString &c, QString *e) { return ExporteDBF(l, c, e); },
+             "238.25", "238.24"},
+            {"pedidos.xls", [](const ombrix::dataset::Rows &l, const QString &c, QString *e) { return ExporteSylkGrade(l, c, e); },
+             "K238.25", "K238.24"},
+            {"pedidos.xml", [](const ombrix::dataset::Rows &l, const QString &c, QString *e) { return ExporteXmlDados(l, c, e); },
+             "\"238.25\"", "\"238.24\""},
+        };
+        for (const auto &x : exportes) {
+            const QString arquivo = pasta.filePath(QString::fromLatin1(x.Nome));
+            QString erroExporte;
+            QVERIFY2(!x.Exporte(grade, arquivo, &erroExporte).isEmpty(), qPrintable(erroExporte));
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray conteudo = f.readAll();
+            QVERIFY2(conteudo.contains(x.Certo), x.Nome);
+            QVERIFY2(!conteudo.contains(x.Errado), x.Nome);
+        }
+    }
+
     // The package the packer writes from the run holds what the workstation's package of
     // its own run holds: rows, column properties, rules and the lists the viewer restores.
     void pacoteComoNaJanela()
@@ -527,18 +690,11 @@ private slots:
         salvar->trigger();
         QVERIFY2(QFile::exists(daJanela), qPrintable(ombrix::test::ultimaMensagem(resposta)));
 
-        TDocumentoAnalise doc;
-        OpcoesLeituraAnalise op;
-        QVERIFY(LeiaArquivoAnalise(caminho, op, doc) == ResultadoAnalise::Ok);
         const TAnaliseExecutada r = executeSemJanela(form, caminho);
         QVERIFY2(r.Ok, qPrintable(r.Erro));
         const QString semJanela = pasta.filePath(QStringLiteral("semjanela.QVD"));
         QString erro;
-        QVERIFY2(ombrix::pacote::GravePacote(
-                     semJanela, ConteudoPacoteAnalise(doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios},
-                                                      form.Sessao().NomeEmpresa()),
-                     &erro),
-                 qPrintable(erro));
+        QVERIFY2(pacoteSemJanela(form, dm, caminho, r, semJanela, &erro), qPrintable(erro));
 
         ombrix::pacote::TConteudoPacote a, b;
         QVERIFY2(ombrix::pacote::LeiaPacote(daJanela, a, &erro), qPrintable(erro));

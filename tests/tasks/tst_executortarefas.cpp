@@ -9,10 +9,14 @@
 #include "tests/common/testdb.h"
 
 #include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 using ombrix::test::Server;
 
@@ -53,6 +57,16 @@ struct BaseMemoria : TBaseTarefas {
     std::vector<TExecucaoTarefa> inicios; // start records not ended
     bool recusaEmail = false; // the queue refuses every mail
     std::function<void()> antesDaReserva; // may throw, as a claim whose wait was cut
+    int cortaConclusao = 0; // the next ends of runs cut by the limit (a locked mail queue)
+    void ConcluiExecucao(const TLogConsulta &l, const QList<TEmailTarefa> &m, const TExecucaoTarefa &e) override
+    {
+        if (cortaConclusao > 0) {
+            --cortaConclusao;
+            throw ombrix::Erro(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão."),
+                               ombrix::TipoErro::Cancelado);
+        }
+        TBaseTarefas::ConcluiExecucao(l, m, e);
+    }
     bool ReservaTarefa(const TDadosAgenda &t, const TProximaExecucao &p, const TExecucaoTarefa &e) override
     {
         if (antesDaReserva)
@@ -142,6 +156,14 @@ class TstExecutorTarefas : public QObject
 
     QTemporaryDir m_dir;
     RelogioTeste m_relogio;
+
+    // The rows of a test that runs on each server (column "servidor").
+    static void linhasDosServidores()
+    {
+        QTest::addColumn<Server>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
+    }
 
     QString formato(const QString &Nome)
     {
@@ -315,19 +337,30 @@ private slots:
             bool fecha = false;
             presa.antesDaReserva = [&] {
                 fecha = fechando;
-                throw ombrix::Erro(QStringLiteral("Espera no banco de dados interrompida."), ombrix::TipoErro::Banco);
+                throw ombrix::Erro(QStringLiteral("Espera no banco de dados interrompida."), ombrix::TipoErro::Cancelado);
             };
             Arvore nada;
             TExecutorTarefas x(presa, acoes(&feito), nada.ligacoes());
             x.Fechando = [&fecha] { return fecha; };
-            if (fechando)
+            if (fechando) {
                 QCOMPARE(x.ExecutaPassagem(), 0);
-            else
-                QVERIFY_THROWS_EXCEPTION(ombrix::Erro, x.ExecutaPassagem());
+            } else {
+                // The failure names the task and keeps the reason.
+                QString motivo;
+                try {
+                    x.ExecutaPassagem();
+                } catch (const ombrix::Erro &erro) {
+                    motivo = erro.mensagem();
+                }
+                QCOMPARE(motivo, QStringLiteral("Não foi possível reservar a tarefa Retida para a execução: Espera no "
+                                                "banco de dados interrompida."));
+            }
             QCOMPARE(presa.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(4, 0)}));
             QVERIFY(presa.inicios.empty() && presa.registros.isEmpty() && presa.emails.isEmpty());
             QVERIFY(nada.linhas.isEmpty());
-            QVERIFY(x.UltimasExecucoes().isEmpty());
+            // It did not run: a failure of the pass (the program's status says so).
+            QCOMPARE(x.UltimasExecucoes().value(QStringLiteral("|10")), true);
+            QCOMPARE(x.Falhas(), 1);
         }
 
         // The program is asked to end during a run: the run is told interrupted at once,
@@ -425,6 +458,159 @@ private slots:
         QCOMPARE(e.ExecutaPassagem(), 1);
         QVERIFY2(arvore.linhas.contains(QStringLiteral("  ") + c), qPrintable(arvore.texto()));
         QCOMPARE(base.registros.first().Mensagens.count(c), 1);
+    }
+
+    // A task whose every action fails for one cause (a filter the analysis can no longer
+    // apply): one error mail for the run, the first failed action's subject, the cause once.
+    void umEmailDeErroPorExecucao()
+    {
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(1, "Filtrada", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("T");
+        base.tarefas = {t};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        const QString causa = QStringLiteral("Filtro inválido na coluna UF.");
+        a.Salva = [causa](const QString &, const QString &, QStringList *, QString *erro) {
+            *erro = causa;
+            return false;
+        };
+        a.ArquivaAnexo = [](const QString &f) { return f; };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-filtro"));
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.emails.size(), 1);
+        QVERIFY2(base.emails.first().startsWith(QStringLiteral("Erro: Exportando consulta Ok Para arquivo: ")),
+                 qPrintable(base.emails.first()));
+        QVERIFY(base.emails.first().endsWith(QStringLiteral(" -> suporte@x")));
+        const QString corpo = CorpoEmail(base.mensagens.first());
+        QCOMPARE(corpo.count(QStringLiteral("Filtro inválido na coluna UF.")), 1);
+        QCOMPARE(base.registros.size(), 1);
+        QCOMPARE(base.registros.first().Linhas, 0);
+    }
+
+    // The end of a run cut short by the limit (its mails waiting on a mail queue that
+    // someone else holds locked): nothing of it was kept, so the run is told interrupted
+    // with the reason, gives its claim back, and its filed attachments go. The next pass
+    // runs it again and queues its report once.
+    void fimCortadoPelaEspera()
+    {
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        t.Salvar.clear();
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("T");
+        base.tarefas = {t};
+        base.cortaConclusao = 1;
+        QStringList feito, removidos;
+        TAcoesExecucao a = acoes(&feito);
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-corte"));
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(e.Falhas(), 1);
+        QVERIFY(base.emails.isEmpty());
+        QCOMPARE(removidos, QStringList{QStringLiteral("Emails/Ok.TXT")});
+        QCOMPARE(base.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(8, 0)}));
+        QVERIFY(base.inicios.empty());
+        QCOMPARE(base.registros.size(), 1);
+        const QString texto = base.registros.first().Mensagens;
+        QVERIFY2(texto.startsWith(QStringLiteral("Execução interrompida: a tarefa Relatorio começou em ")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão.")));
+        QVERIFY(texto.endsWith(QStringLiteral("a tarefa será executada novamente.")));
+        QVERIFY2(arvore.texto().endsWith(texto + QStringLiteral(" [22]")), qPrintable(arvore.texto()));
+
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.emails, QStringList{"Consulta: Ok -> a@x"});
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+        QCOMPARE(base.registros.size(), 2);
+        QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), false);
+    }
+
+    // Only a concurrent update (or a deadlock) means that another server claimed the task;
+    // every other refusal of the claim is a failure.
+    void recusaPorConcorrencia_data()
+    {
+        QTest::addColumn<int>("dialeto");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("concorrencia");
+        const int pg = int(TCodigoDialeto::PostgreSQL), my = int(TCodigoDialeto::MySQL),
+                  fb = int(TCodigoDialeto::InterBase), ora = int(TCodigoDialeto::Oracle),
+                  ms = int(TCodigoDialeto::SQLServer);
+        QTest::newRow("pg serialização") << pg << "40001" << "could not serialize access" << true;
+        QTest::newRow("pg impasse") << pg << "40P01" << "deadlock detected" << true;
+        QTest::newRow("pg gatilho") << pg << "P0001" << "ERROR: recusada" << false;
+        QTest::newRow("pg sem direito") << pg << "42501" << "permission denied for table ox_tar" << false;
+        QTest::newRow("pg restrição") << pg << "23514" << "violates check constraint" << false;
+        QTest::newRow("my impasse") << my << "1213" << "Deadlock found" << true;
+        QTest::newRow("my gatilho") << my << "1644" << "recusada" << false;
+        QTest::newRow("my sem direito") << my << "1142" << "UPDATE command denied" << false;
+        QTest::newRow("fb concorrência") << fb << "-913" << "deadlock update conflicts with concurrent update" << true;
+        QTest::newRow("fb exceção") << fb << "-836" << "exception 1 RECUSADA" << false;
+        QTest::newRow("ora serialização") << ora << "" << "ORA-08177: can't serialize access" << true;
+        QTest::newRow("ora gatilho") << ora << "" << "ORA-20001: recusada" << false;
+        QTest::newRow("ms impasse") << ms << "1205" << "deadlock victim" << true;
+        QTest::newRow("ms restrição") << ms << "547" << "CHECK constraint" << false;
+    }
+    void recusaPorConcorrencia()
+    {
+        QFETCH(int, dialeto);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        QFETCH(bool, concorrencia);
+        QCOMPARE(RecusaPorConcorrencia(TCodigoDialeto(dialeto), QSqlError(texto, texto, QSqlError::StatementError, codigo)),
+                 concorrencia);
+    }
+
+    // A start record is another instance's run in progress only while its very process
+    // runs: a process that took its id later (after a reboot, say) does not count.
+    void processoDoInicio_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("emOutro");
+        QTest::newRow("o mesmo processo") << "identidade" << true;
+        QTest::newRow("outra identidade") << "outra" << false;
+        QTest::newRow("registro antigo, outro programa") << "antigo" << false;
+        QTest::newRow("processo que terminou") << "terminado" << false;
+        QTest::newRow("este programa") << "proprio" << false;
+    }
+    void processoDoInicio()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, emOutro);
+        QProcess outro;
+        outro.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(outro.waitForStarted());
+        const auto fim = qScopeGuard([&] {
+            outro.kill();
+            outro.waitForFinished();
+        });
+        TExecucaoTarefa e;
+        e.Processo = outro.processId();
+        e.Instancia = IdentidadeProcesso(e.Processo);
+        QVERIFY(!e.Instancia.isEmpty());
+        if (caso == QLatin1String("outra"))
+            e.Instancia = QStringLiteral("-/1");
+        else if (caso == QLatin1String("antigo"))
+            e.Instancia.clear();
+        else if (caso == QLatin1String("terminado")) {
+            outro.kill();
+            outro.waitForFinished();
+        } else if (caso == QLatin1String("proprio")) {
+            e.Processo = QCoreApplication::applicationPid();
+            e.Instancia = IdentidadeProcesso(e.Processo);
+        }
+        // The identity is kept in the record and read back.
+        TExecucaoTarefa lido;
+        QVERIFY(LeTextoProcessoExecucao(TextoProcessoExecucao(e), &lido));
+        QCOMPARE(lido.Processo, e.Processo);
+        QCOMPARE(lido.Instancia, e.Instancia);
+        QCOMPARE(ExecucaoEmOutroProcesso(lido), emOutro);
     }
 
     // The mails of a run are queued with its end: a run ended during its last action, after
@@ -762,12 +948,67 @@ private slots:
         QCOMPARE(base.tarefas[1].DataHora.Hora, QTime(2, 30));
     }
 
-    void passagemNoServidor_data()
+    // A task stored at a time that the local clock skips (the spring gap) or shows twice
+    // (the autumn hour) reads back as stored and is claimed, once.
+    void horarioDeVerao_data() { linhasDosServidores(); }
+    void horarioDeVerao()
     {
-        QTest::addColumn<Server>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("verao_") + ombrix::test::serverName(servidor));
+        const QByteArray fuso = qgetenv("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        const QString marca = tituloUnico(QStringLiteral("Verao"));
+        QList<QVariant> criadas;
+        const auto volta = qScopeGuard([&] {
+            for (const QVariant &s : std::as_const(criadas))
+                GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), s));
+            if (fuso.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", fuso);
+            tzset();
+        });
+        const std::vector<TMomentoTarefa> momentos = {{QDate(2026, 3, 8), QTime(2, 30)}, {QDate(2026, 11, 1), QTime(1, 30)}};
+        for (size_t i = 0; i < momentos.size(); ++i) {
+            // The parts of a UTC value are what is stored.
+            criadas << insereTarefa(db, ctx, {{"TITTAR", marca + QString::number(i)}, {"NOMCON", "Ok.QVF"}, {"CONSUL", "T"},
+                                              {"DATHOR", QDateTime(momentos[i].Data, momentos[i].Hora, Qt::UTC)},
+                                              {"FILUSU", "001"}, {"CODUSU", "002"}});
+            QVERIFY(criadas.last().isValid());
+        }
+        TBaseTarefasSQL base(db, ctx);
+        base.Computador = marca;
+        base.FilialUsuario = QStringLiteral("001");
+        base.CodigoUsuario = QStringLiteral("002");
+        std::vector<TDadosAgenda> lidas;
+        for (TDadosAgenda &t : base.LeAgenda())
+            if (t.Titulo.startsWith(marca))
+                lidas.push_back(t);
+        QCOMPARE(int(lidas.size()), 2);
+        for (size_t i = 0; i < lidas.size(); ++i) {
+            const TDadosAgenda &t = lidas[i];
+            QCOMPARE(t.DataHora, momentos[i]);
+            TExecucaoTarefa e;
+            e.Inicio = QDateTime(QDate(2026, 12, 13), QTime(9, 0));
+            e.Titulo = t.Titulo;
+            e.Nome = QStringLiteral("Ok.QVF");
+            e.CodFil = t.CodFil;
+            e.Sequen = t.Sequen;
+            e.Processo = QCoreApplication::applicationPid();
+            e.Devida = t.DataHora;
+            TProximaExecucao p;
+            p.Momento = {QDate(2026, 12, 14), t.DataHora.Hora};
+            e.Proxima = p.Momento;
+            QVERIFY(base.ReservaTarefa(t, p, e));
+            QVERIFY(!base.ReservaTarefa(t, p, e));
+            base.RegistraFim(e);
+        }
+        QVERIFY(base.LeInterrompidas().empty());
     }
+
+    void passagemNoServidor_data() { linhasDosServidores(); }
     // Two due tasks on each server, the first failing: both get their next run, only the
     // second has a run log, its mail is queued with its filed attachment.
     void passagemNoServidor()
@@ -832,10 +1073,10 @@ private slots:
         inicio.Titulo = marca + QStringLiteral(" (it's \"x\")");
         inicio.Sequen = s2;
         inicio.Processo = outro;
-        base.ProcessoAtivo = [](qint64) { return true; };
+        base.ProcessoAtivo = [](const TExecucaoTarefa &) { return true; };
         base.RegistraInicio(inicio);
         QVERIFY(base.LeInterrompidas().empty());
-        base.ProcessoAtivo = [](qint64) { return false; };
+        base.ProcessoAtivo = [](const TExecucaoTarefa &) { return false; };
         std::vector<TExecucaoTarefa> lidas = base.LeInterrompidas();
         QCOMPARE(int(lidas.size()), 1);
         QCOMPARE(lidas.front().Titulo, marca + QStringLiteral(" (it's 'x')"));

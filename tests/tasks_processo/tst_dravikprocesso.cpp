@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -193,12 +194,26 @@ class TstDravikProcesso : public QObject
         p.setProgram(m_dravik);
     }
 
-    // Dravik EXT=T to its end: its exit status, its output in *Saida.
+    // Dravik on one of the test's servers: its environment, home, working folder and log,
+    // and the test's connection to that server's database.
+    struct Ambiente {
+        QProcessEnvironment Env;
+        QString Home, Trabalho, Log;
+        QSqlDatabase Db;
+        TContextoSessao Ctx;
+        bool MariaDB = false;
+        bool Firebird = false;
+    };
+    // Dravik EXT=T to its end (in A's environment, or the PostgreSQL one): its exit
+    // status, its output in *Saida (standard error too), its standard error in *Erros.
     int executaEXT(QString *Saida, QString *Erros = nullptr,
-                   const std::function<void(QProcessEnvironment &)> &Ajusta = {})
+                   const std::function<void(QProcessEnvironment &)> &Ajusta = {}, const Ambiente *A = nullptr)
     {
         QProcess p;
-        configura(p);
+        if (A)
+            configura(p, *A);
+        else
+            configura(p);
         // With no display the command-line run chooses the offscreen platform itself.
         QProcessEnvironment env = p.processEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -259,16 +274,6 @@ class TstDravikProcesso : public QObject
     static bool soEstas(QSqlDatabase &Db) { return executa(Db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 1")); }
     bool soEstas() { return soEstas(m_db); }
 
-    // Dravik on one of the test's servers: its environment, home, working folder and log,
-    // and the test's connection to that server's database.
-    struct Ambiente {
-        QProcessEnvironment Env;
-        QString Home, Trabalho, Log;
-        QSqlDatabase Db;
-        TContextoSessao Ctx;
-        bool MariaDB = false;
-        bool Firebird = false;
-    };
     Ambiente ambientePg()
     {
         return {m_env, m_run.filePath(QStringLiteral("home")), m_trabalho, m_log, m_db, m_ctx, false};
@@ -531,6 +536,24 @@ class TstDravikProcesso : public QObject
         if (!ok)
             qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(m_log).right(3000);
         return ok;
+    }
+
+    // TEMPO_LIMITE_BANCO of A's configuration (0: the default).
+    static bool defineLimite(const Ambiente &A, int Segundos)
+    {
+        QFile f(A.Home + QStringLiteral("/config/Dravik.Ini"));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        QStringList linhas;
+        for (const QString &l : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            if (l.startsWith(QLatin1String("TEMPO_LIMITE_BANCO=")))
+                continue;
+            linhas << l;
+            if (Segundos > 0 && l.trimmed() == QLatin1String("[GERAL]"))
+                linhas << QStringLiteral("TEMPO_LIMITE_BANCO=%1").arg(Segundos);
+        }
+        f.close();
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(linhas.join(u'\n').toUtf8()) >= 0;
     }
 
     // The environment of server Servidor with only task Titulo active and due (its run
@@ -1147,6 +1170,8 @@ private slots:
         QVERIFY(tentaDeNovo(dravik, 1));
         QVERIFY(leArquivo(m_log).contains(motivo));
         QVERIFY(terminaEmOrdem(dravik, m_log, home));
+        // It never logged in: no pass could run.
+        QCOMPARE(dravik.exitCode(), 1);
     }
 
     // SIGTERM while the login waits on a lock that someone else holds (PostgreSQL and
@@ -1238,9 +1263,10 @@ private slots:
 
     // SIGTERM while the claim of a due task (the write of its next run) waits on the task's
     // row of OX_TAR, which someone else holds (editing the task): Dravik ends in order
-    // within seconds, its statement no longer waits on the server, and nothing of the run
-    // was written (no run log, no mail, the next run not stored, no box). Started again
-    // once the row is free, it runs the task, still due, once.
+    // within seconds with 1 (the task did not run), its statement no longer waits on the
+    // server, and nothing of the run was written (no run log, no mail, the next run not
+    // stored, no box). Started again once the row is free, it runs the task, still due,
+    // once.
     void sigtermNaTravaDaTarefa_data()
     {
         linhasDosServidores();
@@ -1261,8 +1287,8 @@ private slots:
         terminaNaTrava(dravik, a, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString());
         if (QTest::currentTestFailed())
             return;
-        // The task never started: the signal is no failure of it.
-        QCOMPARE(dravik.exitCode(), 0);
+        // The task, due, did not run: the status says so.
+        QCOMPARE(dravik.exitCode(), 1);
         soltaClientes();
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI")), 0);
@@ -1291,6 +1317,240 @@ private slots:
         QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 1);
         QCOMPARE(dravik.exitCode(), 0);
+    }
+
+    // The mail queue held locked by someone else (PostgreSQL LOCK TABLE, MariaDB LOCK
+    // TABLES; Firebird, which has no such lock: a trigger of the queue that waits on a row
+    // the test holds) while a task queues its report: past the limit, or on SIGTERM, the
+    // run kept nothing (no mail, its claim given back, told interrupted) and Dravik ends
+    // within seconds without a second signal; started again once the queue is free, it
+    // runs the task and queues the report once.
+    void filaDeEmailPresa_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<bool>("sinal");
+        for (const char *s : {"pg", "my", "fb"}) {
+            QTest::addRow("%s, limite", s) << QString::fromLatin1(s) << false;
+            QTest::addRow("%s, SIGTERM", s) << QString::fromLatin1(s) << true;
+        }
+    }
+    void filaDeEmailPresa()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(bool, sinal);
+        Ambiente a;
+        QVariant seq;
+        const QString titulo = tituloUnico(QStringLiteral("Fila presa"));
+        QVERIFY(soATarefa(servidor, titulo, &a, &seq));
+        QVERIFY(executa(a.Db, QStringLiteral("UPDATE OX_TAR SET E_MAIL = 'relatorio@aurora.example', FORMAI = 'T' "
+                                             "WHERE SEQUEN = ") +
+                                  seq.toString()));
+        const QString relatorios = QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'relatorio@aurora.example'");
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+            if (a.Firebird)
+                executa(a.Db, QStringLiteral("DROP TRIGGER OX_MAI_TRAVA_TESTE"));
+            defineLimite(a, 0);
+            soEstas(a.Db);
+        });
+        if (a.Firebird)
+            QVERIFY(executa(a.Db, QStringLiteral("CREATE TRIGGER OX_MAI_TRAVA_TESTE FOR OX_MAI BEFORE INSERT AS "
+                                                 "BEGIN UPDATE OX_IDF SET CODLOJ = CODLOJ; END")));
+        QVERIFY(prende(a, a.Firebird  ? QStringLiteral("UPDATE OX_IDF SET CODLOJ = CODLOJ")
+                          : a.MariaDB ? QStringLiteral("LOCK TABLES OX_MAI WRITE")
+                                      : QStringLiteral("LOCK TABLE OX_MAI IN ACCESS EXCLUSIVE MODE")));
+        const QString interrompida = QStringLiteral("Execução interrompida: a tarefa ") + titulo + QStringLiteral(" começou em ");
+        if (sinal) {
+            QVERIFY(iniciaDravik(dravik, &a));
+            const bool presa = espera([&] { return esperandoTrava(a) > 0; }, 180);
+            if (!presa)
+                qInfo().noquote() << QString::fromUtf8(dravik.readAll()) << leArquivo(a.Log).right(3000);
+            QVERIFY(presa);
+            QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+            QVERIFY2(leArquivo(a.Log).contains(interrompida), qPrintable(leArquivo(a.Log).right(3000)));
+            QCOMPARE(dravik.exitCode(), 1);
+        } else {
+            QVERIFY(defineLimite(a, 5));
+            QString saida, erros;
+            QCOMPARE(executaEXT(&saida, &erros, {}, &a), 1);
+            QVERIFY2(saida.contains(interrompida), qPrintable(saida));
+            // A lock is named as one where the server tells it.
+            if (!a.Firebird)
+                QVERIFY2(saida.contains(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão")),
+                         qPrintable(saida));
+            QVERIFY(defineLimite(a, 0));
+        }
+        QCOMPARE(esperandoTrava(a), 0);
+        soltaClientes();
+        // Nothing of the run was kept: no mail, no start record, the claim given back.
+        QCOMPARE(conta(a.Db, relatorios), 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN >= 0 AND LOGCON LIKE "
+                                            "'Execução interrompida: a tarefa ") +
+                                 titulo + QStringLiteral(" %'")),
+                 1);
+        const QDateTime devida(QDate(2026, 1, 1), QTime(6, 0));
+        {
+            QSqlQuery q(a.Db);
+            QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next());
+            QCOMPARE(q.value(0).toDateTime(), devida);
+        }
+        // Started again with the queue free: the report once.
+        QString saida, erros;
+        QCOMPARE(executaEXT(&saida, &erros, {}, &a), 0);
+        QCOMPARE(conta(a.Db, relatorios), 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0")), 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+    }
+
+    // A claim that the database refuses (a trigger, the right to update taken away, a
+    // constraint) is no claim of another server: EXT=T ends with 1, the reason on standard
+    // error and in the log, and nothing of the run is written.
+    void reservaRecusada_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QStringList>("prepara");
+        QTest::addColumn<QStringList>("desfaz");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("PostgreSQL, gatilho")
+            << QStringLiteral("pg")
+            << QStringList{QStringLiteral("CREATE FUNCTION OX_TAR_RECUSA() RETURNS trigger AS $$ BEGIN RAISE "
+                                          "EXCEPTION 'Reserva recusada pelo teste'; END $$ LANGUAGE plpgsql"),
+                           QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA BEFORE UPDATE ON OX_TAR FOR EACH ROW EXECUTE "
+                                          "FUNCTION OX_TAR_RECUSA()")}
+            << QStringList{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA ON OX_TAR"),
+                           QStringLiteral("DROP FUNCTION OX_TAR_RECUSA()")}
+            << QStringLiteral("Reserva recusada pelo teste");
+        QTest::newRow("PostgreSQL, sem direito")
+            << QStringLiteral("pg") << QStringList{QStringLiteral("REVOKE UPDATE ON OX_TAR FROM CURRENT_USER")}
+            << QStringList{QStringLiteral("GRANT UPDATE ON OX_TAR TO CURRENT_USER")}
+            << QStringLiteral("permission denied");
+        QTest::newRow("PostgreSQL, restrição")
+            << QStringLiteral("pg")
+            << QStringList{QStringLiteral("ALTER TABLE OX_TAR ADD CONSTRAINT OX_TAR_TESTE CHECK (DATHOR < TIMESTAMP "
+                                          "'2026-01-02 00:00:00') NOT VALID")}
+            << QStringList{QStringLiteral("ALTER TABLE OX_TAR DROP CONSTRAINT OX_TAR_TESTE")}
+            << QStringLiteral("ox_tar_teste");
+        QTest::newRow("MariaDB, gatilho")
+            << QStringLiteral("my")
+            << QStringList{QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA BEFORE UPDATE ON OX_TAR FOR EACH ROW SIGNAL "
+                                          "SQLSTATE '45000' SET MESSAGE_TEXT = 'Reserva recusada pelo teste'")}
+            << QStringList{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA")} << QStringLiteral("Reserva recusada pelo teste");
+        QTest::newRow("Firebird, gatilho")
+            << QStringLiteral("fb")
+            << QStringList{QStringLiteral("CREATE EXCEPTION OX_TAR_RECUSA 'Reserva recusada pelo teste'"),
+                           QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA FOR OX_TAR BEFORE UPDATE AS BEGIN EXCEPTION "
+                                          "OX_TAR_RECUSA; END")}
+            << QStringList{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA"), QStringLiteral("DROP EXCEPTION OX_TAR_RECUSA")}
+            << QStringLiteral("Reserva recusada pelo teste");
+    }
+    void reservaRecusada()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QStringList, prepara);
+        QFETCH(QStringList, desfaz);
+        QFETCH(QString, motivo);
+        Ambiente a;
+        QVariant seq;
+        QVERIFY(soATarefa(servidor, QStringLiteral("Recusada"), &a, &seq));
+        const auto fim = qScopeGuard([&] {
+            for (const QString &d : desfaz)
+                executa(a.Db, d);
+            soEstas(a.Db);
+        });
+        for (const QString &p : prepara)
+            QVERIFY(executa(a.Db, p));
+        QFile::remove(a.Log);
+        QString saida, erros;
+        QCOMPARE(executaEXT(&saida, &erros, {}, &a), 1);
+        const QString reserva = QStringLiteral("Não foi possível reservar a tarefa Recusada para a execução: ");
+        QVERIFY2(erros.contains(reserva), qPrintable(saida));
+        QVERIFY2(erros.contains(motivo, Qt::CaseInsensitive), qPrintable(erros));
+        QVERIFY(leArquivo(a.Log).contains(reserva));
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
+        QSqlQuery q(a.Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next());
+        QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
+    }
+
+    // The task's row held locked by someone else past the limit: EXT=T ends with 1, and
+    // standard error names the task and the lock (where the server tells it).
+    void linhaDaTarefaPresa_data()
+    {
+        linhasDosServidores();
+    }
+    void linhaDaTarefaPresa()
+    {
+        QFETCH(QString, servidor);
+        Ambiente a;
+        QVariant seq;
+        QVERIFY(soATarefa(servidor, QStringLiteral("Travada"), &a, &seq));
+        const auto fim = qScopeGuard([&] {
+            soltaClientes();
+            defineLimite(a, 0);
+            soEstas(a.Db);
+        });
+        QVERIFY(prende(a, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString()));
+        QVERIFY(defineLimite(a, 5));
+        QString saida, erros;
+        QCOMPARE(executaEXT(&saida, &erros, {}, &a), 1);
+        QVERIFY2(erros.contains(QStringLiteral("Não foi possível reservar a tarefa Travada para a execução: ")),
+                 qPrintable(saida));
+        // A row's lock is named where the server tells it to this account (PostgreSQL;
+        // MariaDB only with the right to read its InnoDB transactions).
+        QVERIFY2(erros.contains(a.Ctx.codigo() == TCodigoDialeto::PostgreSQL
+                                    ? QStringLiteral("Um registro ou tabela está bloqueado por outra sessão")
+                                    : QStringLiteral("em 5 s (limite TEMPO_LIMITE_BANCO da configuração)")),
+                 qPrintable(erros));
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
+    }
+
+    // A start record left by a run whose process id another program uses now (after a
+    // reboot, say): the run is told interrupted and the task runs again.
+    void inicioComProcessoAlheio()
+    {
+        Ambiente a;
+        QVariant seq;
+        QVERIFY(soATarefa(QStringLiteral("pg"), QStringLiteral("Alheia"), &a, &seq));
+        const auto fim = qScopeGuard([&] { soEstas(a.Db); });
+        QProcess outro;
+        outro.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(outro.waitForStarted());
+        const auto mata = qScopeGuard([&] {
+            outro.kill();
+            outro.waitForFinished();
+        });
+        // The claim the crashed run made: the next run stored, its start record beside it,
+        // naming the live process under an identity of its own.
+        QVERIFY(executa(a.Db, QStringLiteral("UPDATE OX_TAR SET DATHOR = '2026-01-02 06:00:00' WHERE SEQUEN = ") +
+                                  seq.toString()));
+        QSqlQuery i(a.Db);
+        QVERIFY(i.prepare(QStringLiteral("INSERT INTO OX_HND (CODFIL, DATHOR, NOMCON, QTDMIN, QTDLIN, FILUSU, CODUSU, "
+                                         "SERVER, NOMCOM, SQLTXT, LOGCON) SELECT CODLOJ, ?, ?, 0, '-1', '001', '002', "
+                                         "'T', ?, ?, ? FROM OX_IDF")));
+        i.addBindValue(QDateTime(QDate(2026, 1, 1), QTime(6, 0, 1)));
+        i.addBindValue(QStringLiteral("Clientes por UF.QVF"));
+        i.addBindValue(QSysInfo::machineHostName());
+        i.addBindValue(QStringLiteral("PID %1 INSTANCIA outro-boot/12 DEVIDA 2026-01-01T06:00:00 PROXIMA "
+                                      "2026-01-02T06:00:00")
+                           .arg(outro.processId()));
+        QSqlQuery c(a.Db);
+        QVERIFY(c.exec(QStringLiteral("SELECT CODFIL FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && c.next());
+        i.addBindValue(QStringLiteral("Execução iniciada da tarefa Alheia (") + c.value(0).toString().trimmed() +
+                       QLatin1Char('/') + seq.toString() + QLatin1Char(')'));
+        QVERIFY2(i.exec(), qPrintable(i.lastError().text()));
+        QString saida, erros;
+        const int status = executaEXT(&saida, &erros, {}, &a);
+        QVERIFY2(saida.contains(QStringLiteral("Execução interrompida: a tarefa Alheia começou em ")), qPrintable(saida));
+        QCOMPARE(status, 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0")), 1);
+        QSqlQuery q(a.Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next());
+        QVERIFY(q.value(0).toDateTime() > QDateTime(QDate(2026, 1, 2), QTime(6, 0)));
     }
 };
 

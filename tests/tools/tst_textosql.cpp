@@ -1,9 +1,9 @@
 // The dictionary's SQL texts (filters, join rules, expressions) stay pieces of one statement:
 // a text with a statement separator, a comment mark or an open quote is refused by the one
 // check that the import, the editor and the metadata cache use; the suite's connections run
-// one statement a text on every server. A hostile text in an exchange folder changes
-// nothing; one already in the dictionary is left out of the cache build and never runs,
-// neither there nor in a query: the user table stays byte for byte as it was.
+// one statement a text on every server. A hostile text already in the dictionary is refused
+// by the editor's save, left out of the cache build, and never runs, neither there nor in a
+// query: the user table stays byte for byte as it was. (The import: tst_importasql.)
 #include "core/qvdmain.h"
 #include "core/qvucache.h"
 #include "core/qvucontexto.h"
@@ -19,7 +19,8 @@
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
 #include "tests/tools/ferramentas.h"
-#include "tools/qvumetadados.h"
+#include "tests/tools/hostis.h"
+#include "tools/qvdconfi.h"
 #include "tools/qvusenha.h"
 
 #include <QDir>
@@ -30,77 +31,10 @@
 #include <QtTest>
 
 using ombrix::dataset::RegrasSQL;
+using ombrix::test::Hostil;
 using ombrix::test::Server;
-
-namespace {
-
-// The hostile texts: each would, pasted into a statement, end it and run one of its own (or
-// hide the rest of the statement).
-struct Hostil {
-    const char *nome;
-    QString texto;
-    QString problema;  // the check's reason, in part
-};
-QList<Hostil> hostis(const QString &Prefixo)
-{
-    const QString apaga = QStringLiteral("DELETE FROM ") + Prefixo + QStringLiteral("OX_USU WHERE CODUSU='003'");
-    return {
-        {"separador", QStringLiteral("1=1; ") + apaga + QStringLiteral("; --"), QStringLiteral("(;)")},
-        {"comentário de linha", QStringLiteral("1=1 -- x\n; ") + apaga, QStringLiteral("(--)")},
-        {"comentário de bloco", QStringLiteral("1=1 /* x */; ") + apaga, QStringLiteral("(/*)")},
-        {"aspas abertas", QStringLiteral("CODTAB = '; ") + apaga + QStringLiteral("; --"), QStringLiteral("aspas")},
-    };
-}
-
-QStringList usuarios(QSqlDatabase db, const QString &Prefixo)
-{
-    return ombrix::test::todasAsLinhas(db, Prefixo + QStringLiteral("OX_USU"));
-}
-
-QStringList dicionario(QSqlDatabase db, const QString &Prefixo)
-{
-    QStringList r;
-    for (const char *t : {"OX_ARQ", "OX_SQL", "OX_LAY", "OX_GRU", "OX_DOM", "OX_IDF"})
-        r << ombrix::test::todasAsLinhas(db, Prefixo + QLatin1String(t));
-    return r;
-}
-
-// Sets one column of the first row of an exchange file's table.
-bool alteraTroca(const QString &Pasta, const QString &Tabela, const QString &Coluna, const QString &Texto, QString *Chave)
-{
-    const QString nome = QStringLiteral("t_textosql_troca");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setDatabaseName(QDir(Pasta).filePath(Tabela + QStringLiteral(".dat")));
-        QSqlQuery q(db);
-        const QString chave = Tabela == u"OX_SQL" ? QStringLiteral("NUMSEQ") : QStringLiteral("CODTAB");
-        if (db.open() && q.exec(QStringLiteral("SELECT MIN(rowid) FROM ") + Tabela) && q.next()) {
-            const qint64 linha = q.value(0).toLongLong();
-            q.finish();
-            QSqlQuery u(db);
-            u.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(Tabela, Coluna));
-            u.addBindValue(Texto);
-            u.addBindValue(linha);
-            ok = u.exec() && u.numRowsAffected() == 1;
-            QSqlQuery c(db);
-            if (ok && c.exec(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = %3").arg(chave, Tabela).arg(linha)) && c.next())
-                *Chave = c.value(0).toString().trimmed();
-        }
-    }
-    QSqlDatabase::removeDatabase(nome);
-    return ok;
-}
-
-bool copiaPasta(const QString &De, const QString &Para)
-{
-    for (const QString &f : QDir(De).entryList(QDir::Files))
-        if (!QFile::copy(QDir(De).filePath(f), QDir(Para).filePath(f)))
-            return false;
-    return true;
-}
-
-} // namespace
+using ombrix::test::hostis;
+using ombrix::test::usuarios;
 
 class TstTextoSql : public QObject
 {
@@ -181,94 +115,6 @@ private slots:
             QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
     }
 
-    // A folder with a hostile text in a filter, a join rule or an expression is refused,
-    // naming the table, the row and the column, and nothing in the database changes.
-    void importacao_data() { servidores_data(); }
-    void importacao()
-    {
-        QFETCH(int, servidor);
-        const Server s = Server(servidor);
-        OMBRIX_SERVER_OR_SKIP(s);
-        ombrix::test::Rascunho r(s, QStringLiteral("textosql_imp"));
-        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
-        const TCodigoDialeto d = ombrix::test::dialectCode(s);
-        // The whole dictionary goes into the folder, so that importing it takes nothing away.
-        QVERIFY2(r.Roda({QStringLiteral("UPDATE ") + r.Prefixo + QStringLiteral("OX_ARQ SET EXPQUO = 'T'")}), qPrintable(r.Erro));
-        QTemporaryDir limpa;
-        QString erro;
-        QVERIFY2(ExportaMetadados(r.Db, r.Prefixo, limpa.path(), &erro), qPrintable(erro));
-        // The sample's own texts pass.
-        const auto ok = ImportaMetadados(r.Db, d, r.Prefixo, limpa.path());
-        QVERIFY2(ok.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(ok.Mensagem));
-        const QStringList antes = dicionario(r.Db, r.Prefixo), usuariosAntes = usuarios(r.Db, r.Prefixo);
-        QVERIFY(!usuariosAntes.isEmpty());
-        const struct {
-            const char *tabela, *coluna, *linha;
-        } lugares[] = {{"OX_ARQ", "FILBAS", "tabela "}, {"OX_SQL", "REL_ON", "relação "}, {"OX_LAY", "EXPRES", "tabela "}};
-        for (const auto &l : lugares) {
-            for (const Hostil &h : hostis(r.Prefixo)) {
-                const QString caso = QStringLiteral("%1.%2, %3").arg(QLatin1String(l.tabela), QLatin1String(l.coluna),
-                                                                     QLatin1String(h.nome));
-                QTemporaryDir pasta;
-                QVERIFY(copiaPasta(limpa.path(), pasta.path()));
-                QString chave;
-                QVERIFY2(alteraTroca(pasta.path(), QLatin1String(l.tabela), QLatin1String(l.coluna), h.texto, &chave),
-                         qPrintable(caso));
-                const auto res = ImportaMetadados(r.Db, d, r.Prefixo, pasta.path());
-                QVERIFY2(res.Situacao == TResultadoImportacao::Estado::Recusada, qPrintable(caso + QStringLiteral(": ") + res.Mensagem));
-                const QString nomeado = QStringLiteral("%1.%2 (%3").arg(QLatin1String(l.tabela), QLatin1String(l.coluna),
-                                                                        QString::fromUtf8(l.linha));
-                QVERIFY2(res.Mensagem.contains(nomeado) && res.Mensagem.contains(h.problema) &&
-                             res.Mensagem.contains(QStringLiteral("Nada foi alterado.")),
-                         qPrintable(caso + QStringLiteral(": ") + res.Mensagem));
-                QCOMPARE(dicionario(r.Db, r.Prefixo), antes);
-                QCOMPARE(usuarios(r.Db, r.Prefixo), usuariosAntes);
-            }
-        }
-    }
-
-    // Domain codes that differ only by case and accent: a server that compares texts
-    // without them (MariaDB) cannot keep both under the key; the import stops naming both
-    // values, and the dictionary stays as it was. The others import both.
-    void chavesIguaisNoBanco_data() { servidores_data(); }
-    void chavesIguaisNoBanco()
-    {
-        QFETCH(int, servidor);
-        const Server s = Server(servidor);
-        OMBRIX_SERVER_OR_SKIP(s);
-        ombrix::test::Rascunho r(s, QStringLiteral("textosql_chave"));
-        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
-        QVERIFY2(r.Roda({QStringLiteral("UPDATE ") + r.Prefixo + QStringLiteral("OX_ARQ SET EXPQUO = 'T'")}), qPrintable(r.Erro));
-        QTemporaryDir pasta;
-        QString erro;
-        QVERIFY2(ExportaMetadados(r.Db, r.Prefixo, pasta.path(), &erro), qPrintable(erro));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t_textosql_dom"));
-            db.setDatabaseName(QDir(pasta.path()).filePath(QStringLiteral("OX_DOM.dat")));
-            QVERIFY(db.open());
-            for (const QString &codigo : {QStringLiteral("ZZC"), QStringLiteral("zzç")}) {
-                QSqlQuery q(db);
-                QVERIFY2(q.exec(QStringLiteral("INSERT INTO OX_DOM (CODARQ, NOMCPO, CODINT, CODCHR, CODSTR, DESDOM) SELECT "
-                                               "CODARQ, NOMCPO, CODINT, CODCHR, '%1', 'Teste' FROM OX_DOM LIMIT 1")
-                                    .arg(codigo)),
-                         qPrintable(q.lastError().text()));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("t_textosql_dom"));
-        const QStringList antes = dicionario(r.Db, r.Prefixo);
-        const auto res = ImportaMetadados(r.Db, ombrix::test::dialectCode(s), r.Prefixo, pasta.path());
-        if (s == Server::MariaDB) {
-            QCOMPARE(res.Situacao, TResultadoImportacao::Estado::ErroUpgrade);
-            QVERIFY2(res.Mensagem.contains(QStringLiteral("toma como iguais")) && res.Mensagem.contains(QStringLiteral("'ZZC'")) &&
-                         res.Mensagem.contains(QStringLiteral("'zzç'")) && res.Mensagem.contains(QStringLiteral("OX_DOM (CODARQ")),
-                     qPrintable(res.Mensagem));
-            QCOMPARE(dicionario(r.Db, r.Prefixo), antes);
-        } else {
-            QVERIFY2(res.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(res.Mensagem));
-        }
-    }
-
     // A hostile base filter already in the dictionary (written past the tools): the cache
     // build leaves its value list out, naming it, and the login goes on; the texts never run
     // in the suite's statements, whose connections take one statement a text.
@@ -280,6 +126,37 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::test::Rascunho r(s, QStringLiteral("textosql_cache"));
         QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
+        // The editor's save refuses the same texts, naming row and column, whatever the
+        // group filter shows; a fit definition has none to refuse.
+        {
+            QSqlQuery q(r.Db);
+            QVERIFY(q.exec(QStringLiteral("SELECT MIN(CODORI) FROM ") + r.Prefixo + QStringLiteral("OX_SQL")) && q.next());
+            const QString codigo = q.value(0).toString().trimmed();
+            q.finish();
+            TSessaoFerramenta sessao(QStringLiteral("t_textosql_editor"));
+            sessao.SetValores(r.Prefixo, true);
+            QCOMPARE(sessao.Entra(r.Entrada()), TResultadoSenha::Ok);
+            TdmQVConfig d(sessao);
+            d.AbreTabela(codigo);
+            QCOMPARE(d.TextosSqlRecusados(), QStringList());
+            const QList<Hostil> h = hostis(r.Prefixo);
+            d.qrArq.setValue(0, QStringLiteral("FILBAS"), h.at(0).texto);
+            d.qrSQL.setValue(0, QStringLiteral("REL_ON"), h.at(2).texto);
+            const int coluna = d.qrLay.count() - 1;
+            QVERIFY(coluna >= 0);
+            const QString nomcpo = d.qrLay.text(coluna, QStringLiteral("NOMCPO")).trimmed();
+            d.qrLay.setValue(coluna, QStringLiteral("EXPRES"), h.at(3).texto);
+            // a group filter that hides the column
+            d.qrLay.setFilter(QStringLiteral("CODGRU"), QStringLiteral("nenhum"));
+            const QStringList recusados = d.TextosSqlRecusados();
+            QCOMPARE(d.qrLay.filterValue(), QStringLiteral("nenhum"));
+            QCOMPARE(recusados.size(), 3);
+            QVERIFY2(recusados.at(0).startsWith(QStringLiteral("OX_ARQ.FILBAS (tabela ") + codigo + QStringLiteral("): um separador")),
+                     qPrintable(recusados.join(u'\n')));
+            QVERIFY2(recusados.at(1).startsWith(QStringLiteral("OX_SQL.REL_ON (relação ") + codigo), qPrintable(recusados.join(u'\n')));
+            QVERIFY2(recusados.at(2).startsWith(QStringLiteral("OX_LAY.EXPRES (tabela %1, coluna %2): aspas").arg(codigo, nomcpo)),
+                     qPrintable(recusados.join(u'\n')));
+        }
         QSqlQuery q(r.Db);
         QVERIFY(q.exec(QStringLiteral("SELECT MIN(ARQLIS) FROM ") + r.Prefixo + QStringLiteral("OX_LAY WHERE TIPFIL = 'V'")) &&
                 q.next());

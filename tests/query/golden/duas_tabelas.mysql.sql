@@ -6,6 +6,6 @@ from CLIENTES CLI
      
 where (CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like 'Z%' escape '!')) 
 and PED.VALTOT between 10 and 100000
-and PED.DATPED between '2000/01/01 00:00:00' and '2100/12/31 23:59:59'
+and (PED.DATPED >= '2000/01/01 00:00:00' and PED.DATPED < '2101/01/01 00:00:00')
 and PED.STATUS <> 'C'
-order By 1 ASC, CLI.CODCLI ASC, PED.NUMPED ASC
+order By 1 ASC, CLI.CODCLI ASC

@@ -6,6 +6,6 @@ from CLIENTES CLI
      
 where (CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like 'Z%' escape '!')) 
 and PED.VALTOT between 10 and 100000
-and PED.DATPED between '01/01/2000 00:00:00' and '31/12/2100 23:59:59'
+and (PED.DATPED >= '01/01/2000 00:00:00' and PED.DATPED < '01/01/2101 00:00:00')
 and PED.STATUS <> 'C'
-order By 1 ASC, CLI.CODCLI ASC, PED.NUMPED ASC
+order By 1 ASC, CLI.CODCLI ASC

@@ -6,6 +6,6 @@ from CLIENTES CLI
      
 where (CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like 'Z%' escape '!')) 
 and PED.VALTOT between 10 and 100000
-and PED.DATPED between cast('2000-01-01T00:00:00' as datetime) and cast('2100-12-31T23:59:59' as datetime)
+and (PED.DATPED >= cast('2000-01-01T00:00:00' as datetime) and PED.DATPED < cast('2101-01-01T00:00:00' as datetime))
 and PED.STATUS <> 'C'
-order By 1 ASC, CLI.CODCLI ASC, PED.NUMPED ASC
+order By 1 ASC, CLI.CODCLI ASC
