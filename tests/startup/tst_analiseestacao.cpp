@@ -219,7 +219,7 @@ private slots:
 
         auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(g && g->Dados());
-        const TPropriedadesColuna *p = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("CLI.UF"));
+        const TPropriedadesColuna *p = ObtemPropColuna(form.ResultadoAberto()->Propriedades.Colunas, QStringLiteral("CLI.UF"));
         QVERIFY(p);
         QCOMPARE(p->FILTROIDX, 1);
         auto *aplicar = ombrix::test::componente<QToolButton>(*g, "bt_AplicarFiltro");

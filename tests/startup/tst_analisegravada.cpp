@@ -247,7 +247,7 @@ private slots:
         TPaginaGrid *g = grade(form);
         QVERIFY(g && g->Dados());
         ombrix::dataset::Dataset &d = *g->Dados();
-        TRegistroPropColuna &colunas = estacao.analise(form).Resultado.Propriedades.Colunas;
+        TRegistroPropColuna &colunas = form.ResultadoAberto()->Propriedades.Colunas;
         const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
         const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
         QVERIFY(valor && numero);
@@ -287,7 +287,7 @@ private slots:
         TPaginaGrid *g = grade(form);
         QVERIFY(g && g->Dados());
         ombrix::dataset::Dataset &d = *g->Dados();
-        TRegistroPropColuna &colunas = form.Resultado().Propriedades.Colunas;
+        TRegistroPropColuna &colunas = form.ResultadoAberto()->Propriedades.Colunas;
         const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
         TPropriedadesColuna *metade = nullptr;
         for (const auto &e : colunas)

@@ -376,7 +376,7 @@ private slots:
         // Every order value shown with its thousands and its two decimals ("9.933,92").
         static const QRegularExpression dinheiro(QStringLiteral("^\\d{1,3}(\\.\\d{3})+,\\d{2}$"));
         QVERIFY(!linhas.isEmpty());
-        const ombrix::dataset::Dataset &d = *estacao.analise(form).Resultado.qr_SQLGrid;
+        const ombrix::dataset::Dataset &d = *form.ResultadoAberto()->qr_SQLGrid;
         int valor = -1;
         for (int c = 0; c < d.fieldCount(); ++c)
             if (d.field(c).label().contains(QStringLiteral("Valor")))

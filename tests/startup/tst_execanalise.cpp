@@ -606,7 +606,7 @@ private slots:
             }
             return QString();
         };
-        const ombrix::dataset::DatasetRows grade(*form.Resultado().qr_SQLGrid);
+        const ombrix::dataset::DatasetRows grade(*form.ResultadoAberto()->qr_SQLGrid);
         QCOMPARE(confere(grade, QStringLiteral("grade")), QString());
 
         // The grid's footer total of the column ("Ver totais em tela  (Colunas Virtuais)") is
@@ -720,9 +720,9 @@ private slots:
         TdmLogoAppForm dm;
         TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        estacao.analise(form).Resultado.Propriedades.Colunas.Clear();
-        estacao.analise(form).Resultado.Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
-        const QStringList aberta = registro(estacao.analise(form).Resultado.Propriedades.Colunas);
+        form.ResultadoAberto()->Propriedades.Colunas.Clear();
+        form.ResultadoAberto()->Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
+        const QStringList aberta = registro(form.ResultadoAberto()->Propriedades.Colunas);
 
         const TAnaliseExecutada clientes = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Clientes por UF")));
         const TAnaliseExecutada pedidos = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda")));
@@ -736,7 +736,7 @@ private slots:
         for (const TAnaliseExecutada *x : {&clientes, &pedidos})
             for (const TRegraAnalise &g : x->Regras)
                 QVERIFY2(x->Dados->fieldIndex(g.Coluna) >= 0, qPrintable(g.Coluna));
-        QCOMPARE(registro(estacao.analise(form).Resultado.Propriedades.Colunas), aberta);
+        QCOMPARE(registro(form.ResultadoAberto()->Propriedades.Colunas), aberta);
         QCOMPARE(clientes.Titulo, QStringLiteral("Clientes por UF"));
         QCOMPARE(pedidos.Titulo, QStringLiteral("Pedidos de venda"));
     }
