@@ -58,6 +58,9 @@ public:
     // (a form the workstation did not extend has none: an error).
     virtual void LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Alteracoes) = 0;
     virtual TAlteracoes &Alteracoes() const = 0;
+    // The analysis starts over ("Novo", an opening, a run from the library): what the form
+    // and the session keep for the open analysis outside it starts over with it.
+    virtual void NovaAnalise() = 0;
 
     // --- Session and the data module ------------------------------------------------
     virtual TContextoSessao &Contexto() = 0;

@@ -83,6 +83,12 @@ TAlteracoes &TfrmLogoAppForm::Alteracoes() const
     return *m_alteracoes;
 }
 
+void TfrmLogoAppForm::NovaAnalise()
+{
+    Assistente.WIZARD.clear();
+    TabelasCache().PacoteVisualizador = false;
+}
+
 TfrmLogoAppForm::~TfrmLogoAppForm()
 {
     m_plugin->Libera();

@@ -190,6 +190,9 @@ public:
     void LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Alteracoes) override;
     TResultadoAnalise *ResultadoAberto() const { return m_resultado; }
     TAlteracoes &Alteracoes() const override;
+    // The "Wizard" button's target (the wizard state's) and the tables' package mark (the
+    // session's tables cache's: it picks the tables the query pages read) start over.
+    void NovaAnalise() override;
     bool TemAnalise() const { return m_resultado && m_alteracoes; }
 
     // State read by other parts of the workstation.

@@ -50,12 +50,9 @@ void TAnalise::Recomece()
         GraficoCubo->EstilosSumario.clear();
         GraficoCubo->AvisosLeitura.clear();
     }
-    // What the form and the session keep for the open analysis starts over with it: the
-    // "Wizard" button's target (the form's wizard state), and the tables, which are no
-    // package's any more (the mark is the session's tables cache's: it picks the tables
-    // that the query pages read).
-    m_form.EstadoAssistente().WIZARD.clear();
-    m_form.TabelasCache().PacoteVisualizador = false;
+    // What the form and the session keep for the open analysis starts over with it (the
+    // "Wizard" button's target; the tables, which are no package's any more).
+    m_form.NovaAnalise();
     Alteracoes.MarcaFormatoAlterado(false);
     Alteracoes.MarcaCuboAlterado(false);
     // Last, the result empties and the windows that show it hear so.
