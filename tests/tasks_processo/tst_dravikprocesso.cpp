@@ -681,6 +681,9 @@ private slots:
         QString saida;
         QCOMPARE(executaEXT(&saida), 0);
         QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Certa (Consulta).TXT")).size() > 0, qPrintable(saida));
+        // The console holds the program's own lines: no window is raised on a platform
+        // without windows.
+        QVERIFY2(!saida.contains(QStringLiteral("This plugin does not support")), qPrintable(saida));
 
         QVERIFY(soEstas());
         QVERIFY(tarefa(QStringLiteral("Sumida"), {{"NOMCON", "Exemplos/NaoExiste.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
@@ -1362,6 +1365,9 @@ private slots:
             return;
         // The task, due, did not run: the status says so.
         QCOMPARE(dravik.exitCode(), 1);
+        // The cut claim's statement was freed after its rollback, not refused on the console.
+        const QString console = QString::fromUtf8(dravik.readAll());
+        QVERIFY2(!console.contains(QStringLiteral("Unable to free statement")), qPrintable(console));
         soltaClientes();
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI")), 0);
