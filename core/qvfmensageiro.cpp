@@ -171,3 +171,21 @@ bool MostraMensagem(const QString &Mensagem, const QString &Titulo, TTipoMensage
         return r == ombrix::MessageAnswer::Ok;
     return false;
 }
+
+TRespostasAutomaticas::TRespostasAutomaticas(std::function<void(const ombrix::MessageBoxRequest &)> Registra)
+    : m_registra(std::move(Registra)), m_anterior(&ombrix::interaction())
+{
+    ombrix::setInteraction(this);
+}
+
+TRespostasAutomaticas::~TRespostasAutomaticas() { ombrix::setInteraction(m_anterior); }
+
+QMessageBox::StandardButton TRespostasAutomaticas::messageBox(QWidget *, const ombrix::MessageBoxRequest &req)
+{
+    if (m_registra)
+        m_registra(req);
+    for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
+        if (req.buttons.testFlag(b))
+            return b;
+    return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
+}

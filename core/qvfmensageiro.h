@@ -8,6 +8,7 @@
 // current operation (RegistraErro, core/qvufnger_msg.h).
 #include "core/qvufnger_msg.h"
 #include "core/qvumensageiro.h"
+#include "platform/interaction.h"
 
 #include <QIcon>
 #include <QObject>
@@ -89,3 +90,20 @@ private:
 // A message as the box and the run tree show it: at most 501 characters (longer ones are
 // cut to 496 and "...").
 QString TextoMensagemCurto(const QString &Texto);
+
+// Answers for a run without a person at the screen (the server edition's task runs and its
+// automatic login), installed for its life: each box is handed to Registra, a question is
+// answered Yes (else OK, or the box's default) and a file or text box is left as it stands.
+class TRespostasAutomaticas : public ombrix::InteractionResponder
+{
+public:
+    explicit TRespostasAutomaticas(std::function<void(const ombrix::MessageBoxRequest &)> Registra);
+    ~TRespostasAutomaticas() override;
+    QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override;
+    QString fileDialog(QWidget *, const ombrix::FileDialogRequest &) override { return {}; }
+    QString inputText(QWidget *, const ombrix::InputTextRequest &req) override { return req.text; }
+
+private:
+    std::function<void(const ombrix::MessageBoxRequest &)> m_registra;
+    ombrix::InteractionResponder *m_anterior;
+};

@@ -53,10 +53,10 @@ public:
     // The result and the change marks of the analysis open in the form. The analysis owns
     // them; the workstation binds them here when it makes the form's analysis, once per
     // form (the analysis starts over in place, so their addresses last the form's life).
-    // Resultado and Alteracoes are for code that runs with an analysis: a form the
-    // workstation did not extend has none.
+    // The shell closes the result with the data module; the workstation's code reaches
+    // the result through its analysis. Alteracoes is for code that runs with an analysis
+    // (a form the workstation did not extend has none: an error).
     virtual void LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Alteracoes) = 0;
-    virtual TResultadoAnalise &Resultado() const = 0;
     virtual TAlteracoes &Alteracoes() const = 0;
 
     // --- Session and the data module ------------------------------------------------

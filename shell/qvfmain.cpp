@@ -11,6 +11,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "platform/erro.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 
@@ -75,15 +76,10 @@ void TfrmLogoAppForm::LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Al
     m_alteracoes = Alteracoes;
 }
 
-TResultadoAnalise &TfrmLogoAppForm::Resultado() const
-{
-    Q_ASSERT(m_resultado);
-    return *m_resultado;
-}
-
 TAlteracoes &TfrmLogoAppForm::Alteracoes() const
 {
-    Q_ASSERT(m_alteracoes);
+    if (!m_alteracoes)
+        throw ombrix::Erro(QStringLiteral("Nenhuma análise aberta."));
     return *m_alteracoes;
 }
 

@@ -185,9 +185,10 @@ public:
     TDadosSessao &DadosSessao() const override;
     TTabelasCache &TabelasCache() const override;
     // The open analysis' result and change marks, as the analysis bound them (TemAnalise:
-    // whether one did; the shell's own steps do without).
+    // whether one did; the shell's own steps do without). The result is the shell's only
+    // to close with the data module: null without an analysis.
     void LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Alteracoes) override;
-    TResultadoAnalise &Resultado() const override;
+    TResultadoAnalise *ResultadoAberto() const { return m_resultado; }
     TAlteracoes &Alteracoes() const override;
     bool TemAnalise() const { return m_resultado && m_alteracoes; }
 

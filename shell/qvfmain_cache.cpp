@@ -87,19 +87,19 @@ void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form)
     TfrmLogoAppForm *f = &Form;
     // The open analysis' result, when the form has one, is closed with the module.
     junta(TPassoFechamento::FechaResultado, [f] {
-        if (f->TemAnalise())
-            f->Resultado().qr_SQLGrid->close();
+        if (TResultadoAnalise *r = f->ResultadoAberto())
+            r->qr_SQLGrid->close();
     });
     junta(TPassoFechamento::DesligaControles, [f] {
-        if (f->TemAnalise())
-            f->Resultado().qr_SQLGrid->disableControls();
+        if (TResultadoAnalise *r = f->ResultadoAberto())
+            r->qr_SQLGrid->disableControls();
     });
     junta(TPassoFechamento::FechaTabelas, [f] {
         f->TabelasCache().tb_Temp->close();
         // Every open dataset and server query of the module's two parts and the result.
         QList<QObject *> partes{&f->DadosSessao(), &f->TabelasCache()};
-        if (f->TemAnalise())
-            partes << &f->Resultado();
+        if (TResultadoAnalise *r = f->ResultadoAberto())
+            partes << r;
         for (QObject *parte : std::as_const(partes)) {
             for (ombrix::dataset::Dataset *d : parte->findChildren<ombrix::dataset::Dataset *>())
                 d->close();

@@ -344,35 +344,6 @@ void TPaginaSenha::ed_SenhaUsuSisExit()
     }
 }
 
-namespace {
-// The boxes of an automatic login, told to Registra and answered (Yes, OK) for the time
-// it lives.
-class TRespostasLogin : public ombrix::InteractionResponder
-{
-public:
-    explicit TRespostasLogin(std::function<void(const QString &)> Registra)
-        : m_registra(std::move(Registra)), m_anterior(&ombrix::interaction())
-    {
-        ombrix::setInteraction(this);
-    }
-    ~TRespostasLogin() override { ombrix::setInteraction(m_anterior); }
-    QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
-    {
-        m_registra(req.text);
-        for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
-            if (req.buttons.testFlag(b))
-                return b;
-        return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
-    }
-    QString fileDialog(QWidget *, const ombrix::FileDialogRequest &) override { return {}; }
-    QString inputText(QWidget *, const ombrix::InputTextRequest &req) override { return req.text; }
-
-private:
-    std::function<void(const QString &)> m_registra;
-    ombrix::InteractionResponder *m_anterior;
-};
-} // namespace
-
 bool TPaginaSenha::TrataSenha()
 {
     TEntradaLogin e;
@@ -404,11 +375,11 @@ bool TPaginaSenha::TrataSenha()
     // steps (the cache's, say) go to the log and are answered.
     const bool automatico = EhServidor() && m_form.m_loginAutomatico;
     QStringList avisos;
-    std::optional<TRespostasLogin> respostas;
+    std::optional<TRespostasAutomaticas> respostas;
     if (automatico)
-        respostas.emplace([&avisos](const QString &Texto) {
-            GravaLog(QStringLiteral("TrataSenha - ") + Texto, true, true);
-            avisos << Texto;
+        respostas.emplace([&avisos](const ombrix::MessageBoxRequest &Caixa) {
+            GravaLog(QStringLiteral("TrataSenha - ") + Caixa.text, true, true);
+            avisos << Caixa.text;
         });
     TResultadoLogin r;
     {

@@ -172,8 +172,8 @@ TDocumentoAnalise monteAnalise(TServicosShell &Form, TAnalise &Analise)
     GraveGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d.Abc);
     d.Cabecalho.Data = DataHoraParaTexto(QDateTime::currentDateTime());
     d.Cabecalho.Usuario = Form.Sessao().UsuarioLogado();
-    const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
-    const auto &pc = Form.Resultado().Propriedades.Consulta;
+    const TRegistroPropColuna &colunas = Analise.Resultado.Propriedades.Colunas;
+    const auto &pc = Analise.Resultado.Propriedades.Consulta;
     d.Consulta.Titulo = pc.TITULO;
     d.Consulta.Comentario = pc.COMENTARIO;
     d.Consulta.Zebrado = pc.ZEBRADO;
@@ -362,7 +362,7 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
     A.Modelo.BLOQUEARCARTESIANO = d.Consulta.BloquearCartesiano;
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
-    AplicaPropriedadesConsultaAnalise(d, Form.Resultado().Propriedades.Consulta);
+    AplicaPropriedadesConsultaAnalise(d, Analise.Resultado.Propriedades.Consulta);
     PrepareSecoesAnalise(Form.EstadoAssistente(), Analise, d);
     emit A.FontesMudaram();
     // The order, synthesis and ABC lists are built from the ticked fields, then take the
@@ -439,7 +439,7 @@ void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise)
     if (!d)
         return;
     TrateColunasVirtuais(Form, Analise, *d);
-    TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
+    TRegistroPropColuna &colunas = Analise.Resultado.Propriedades.Colunas;
     // A column the file gives no position (an ABC or counter column of the run) keeps its
     // place in the result among the positions the file gives.
     if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); g && g->Dados())

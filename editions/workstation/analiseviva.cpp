@@ -55,7 +55,7 @@ void graveVirtuais(TServicosShell &Form, TAnalise &Analise, TDocumentoAnalise &D
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
         return;
     }
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Resultado().Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Analise.Resultado.Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
     QList<TColunaVirtualAnalise> lista;
     QStringList escritas;
     TFieldVirtual r;
@@ -67,7 +67,7 @@ void graveVirtuais(TServicosShell &Form, TAnalise &Analise, TDocumentoAnalise &D
         v.Expressao = ExpressaoVirtualParaGravar(r.Expressao, campos, escritas);
         v.Alinhamento = letraAlinhamento(r.Alinhamento);
         v.Decimal = QString::number(r.Decimais);
-        const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
+        const TRegistroPropColuna &colunas = Analise.Resultado.Propriedades.Colunas;
         const TPropriedadesColuna *p = colunas.Find(r.Nome);
         if (!p)
             p = ObtemPropColuna(colunas, r.Nome);
@@ -158,7 +158,7 @@ void graveCubo(TServicosShell &Form, const TAnalise &Analise, TDocumentoAnalise 
             p->SelecionaVisao(layout.Nome);
         ombrix::cube::TCamposCubo campos;
         campos.Visoes.resize(1);
-        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal, Form.Resultado().Propriedades.Consulta.MEMBROSSELECIONADOS);
+        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal, Analise.Resultado.Propriedades.Consulta.MEMBROSSELECIONADOS);
         p->ObtemSumariosVisiveis(layout.SumariosVisiveis, layout.Formulas);
         layout.Larguras = p->ObtemLargurasColunas();
         layout.ColunasAbertas = p->ObtemColunasAbertas();
@@ -273,12 +273,12 @@ void TrateColunasVirtuais(TServicosShell &Form, TAnalise &Analise, const TDocume
     TColunasVirtuais &cv = Analise.ColunasVirtuais();
     cv.LimpeColunasVirtuais();
     cv.OxCol = Form.TabelasCache().tb_TodosCampos;
-    cv.Registro = &Form.Resultado().Propriedades.Colunas;
+    cv.Registro = &Analise.Resultado.Propriedades.Colunas;
     cv.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     cv.ExcluaLinhasVirtuais();
     GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
     cv.SetValores(g->Dados());
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Resultado().Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Analise.Resultado.Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
     // The columns that could not be built are named together, in one message.
     if (const QString falhas = AdicioneColunasVirtuaisSalvas(
             cv, Doc, campos, [] { GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao")); });

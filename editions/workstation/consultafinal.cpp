@@ -96,7 +96,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &An
     TAssistenteConsulta &Assistente = *Analise.Assistente;
     TOrdemConsulta &Ordem = *Analise.Ordem;
     TContextoSessao &ctx = Form.Contexto();
-    TRegistroPropColuna &registro = Form.Resultado().Propriedades.Colunas;
+    TRegistroPropColuna &registro = Analise.Resultado.Propriedades.Colunas;
     // The open analysis, whose saved column properties go on the columns before the run.
     TAnalise &analise = Analise;
     const TDocumentoAnalise *doc = analise.Documento && !analise.Caminho.isEmpty()
@@ -116,7 +116,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &An
     f.Ordem = &Ordem;
     f.Registro = &registro;
     f.Execucao = ExecucaoDaEstacao(Form);
-    f.Execucao.Resultado = Form.Resultado().qr_SQLGrid;
+    f.Execucao.Resultado = Analise.Resultado.qr_SQLGrid;
     const QString formato = Form.EstadoAssistente().NomeFormato;
     if (!formato.isEmpty())
         f.Execucao.NomeConsulta = QFileInfo(formato).fileName();
@@ -125,11 +125,11 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &An
         if (doc)
             AplicaAnaliseAntesDaExecucao(*doc, Montada, registro, op, ctx);
         // The proportion columns show only with "Apresentar Proporção".
-        Form.Resultado().OcultaProporcoes = !Montada.MostraProporcao;
+        Analise.Resultado.OcultaProporcoes = !Montada.MostraProporcao;
         try {
             const TComandoSQL c = Montada.Sql.Comando();
-            Form.Resultado().qr_SqlEXP->SQL = c.Texto;
-            Form.Resultado().qr_SqlEXP->Parametros = c.Parametros;
+            Analise.Resultado.qr_SqlEXP->SQL = c.Texto;
+            Analise.Resultado.qr_SqlEXP->Parametros = c.Parametros;
         } catch (const ombrix::Erro &) {
             // The run reports why the statement cannot run.
         }

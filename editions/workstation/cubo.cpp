@@ -46,7 +46,7 @@ class TPaginaGridCubo : public TPaginaGrid
 {
 public:
     TPaginaGridCubo(TServicosShell &Form, TAnalise &Analise)
-        : TPaginaGrid(&Form.Resultado(), &Form.TabelasCache()), m_form(Form), m_analise(Analise)
+        : TPaginaGrid(&Analise.Resultado, &Form.TabelasCache()), m_form(Form), m_analise(Analise)
     {
     }
     std::optional<TIdPagina> Avanca() override
@@ -84,11 +84,11 @@ int contaMemosVisiveis(const ombrix::dataset::Dataset *ds)
     return n;
 }
 
-TNomesCubo nomesDoRegistro(TServicosShell &Form)
+TNomesCubo nomesDoRegistro(TServicosShell &Form, TAnalise &Analise)
 {
     TNomesCubo n;
     TServicosShell *f = &Form;
-    const TRegistroPropColuna *colunas = &Form.Resultado().Propriedades.Colunas;
+    const TRegistroPropColuna *colunas = &Analise.Resultado.Propriedades.Colunas;
     n.Qualificado = [f, colunas](const QString &Campo) { return ObtemNOMCPO_PropColuna(*colunas, f->Contexto().Prefixos, Campo); };
     n.Campo = [f, colunas](const QString &Qualificado) {
         for (const auto &e : *colunas) {
@@ -131,14 +131,14 @@ TPaginaGrid *CriaPaginaGridComCubo(TServicosShell &Form, TAnalise &Analise) { re
 namespace {
 
 // Wires the cube page of a main form (names, prefixes) before a build.
-void preparePaginaCubo(TServicosShell &Form)
+void preparePaginaCubo(TServicosShell &Form, TAnalise &Analise)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p)
         return;
     if (TGraficoCubo *g = p->GraficoDoCubo())
         PrefixosGraficoCubo(Form.Contexto(), *g);
-    p->PrepareConsulta(nomesDoRegistro(Form));
+    p->PrepareConsulta(nomesDoRegistro(Form, Analise));
 }
 
 bool fimOrder(TServicosShell &Form, TAnalise &Analise)
@@ -150,10 +150,10 @@ bool fimOrder(TServicosShell &Form, TAnalise &Analise)
     ombrix::dataset::Dataset *ds = grade ? grade->Dados() : nullptr;
     if (!pagina || !ds)
         return false;
-    preparePaginaCubo(Form);
+    preparePaginaCubo(Form, Analise);
     TEstadoCubo &e = Analise.Servico<TEstadoCubo>();
     const TPrefixosColuna pre = Form.Contexto().Prefixos;
-    const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
+    const TRegistroPropColuna &colunas = Analise.Resultado.Propriedades.Colunas;
     if (ContaColunasSomaveis(colunas) == 0) {
         Form.MensagemLocal(QStringLiteral("Não há valores totalizáveis nesta consulta. Não foi possível apresentar o decisor."),
                            TTipoMensagem::Erro);
@@ -169,7 +169,7 @@ bool fimOrder(TServicosShell &Form, TAnalise &Analise)
     TTabelasDimensao t;
     log(QStringLiteral("Cubo - Criando Lists"));
     log(QStringLiteral("Cubo - Carregando colunas não totalizáveis na lista de campos"));
-    const TNomesCubo nomes = nomesDoRegistro(Form);
+    const TNomesCubo nomes = nomesDoRegistro(Form, Analise);
     const ombrix::dataset::Dataset *colunasTrabalho = TTabelasColunas::DoCache(Form.TabelasCache()).Todos;
     int seq = 0;
     auto novaDimensao = [&](const QString &Campo, const QString &Legenda, const QString &Qualificado) {

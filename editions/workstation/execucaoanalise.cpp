@@ -34,8 +34,8 @@ void mostre(TServicosShell &Form, TAnalise &Analise, const QString &Formato, con
     AplicaEstadoAberto(Form.Contexto(), Analise, Doc);
     AnaliseGravada(Form.EstadoAssistente(), Analise, Formato, Doc);
     LeiaGraficoCubo(Analise, Doc);
-    Form.Resultado().Propriedades.Consulta = r.PropriedadesConsulta;
-    Form.Resultado().Propriedades.Colunas = std::move(*r.Propriedades);
+    Analise.Resultado.Propriedades.Consulta = r.PropriedadesConsulta;
+    Analise.Resultado.Propriedades.Colunas = std::move(*r.Propriedades);
     TListaRegras &regras = Analise.Regras;
     regras.Clear();
     for (const TRegraAnalise &g : r.Regras) {
@@ -44,15 +44,15 @@ void mostre(TServicosShell &Form, TAnalise &Analise, const QString &Formato, con
     }
     try {
         const TComandoSQL c = r.Consulta->Sql.Comando();
-        Form.Resultado().qr_SqlEXP->SQL = c.Texto;
-        Form.Resultado().qr_SqlEXP->Parametros = c.Parametros;
+        Analise.Resultado.qr_SqlEXP->SQL = c.Texto;
+        Analise.Resultado.qr_SqlEXP->Parametros = c.Parametros;
     } catch (const ombrix::Erro &) {
         // The statement ran: it has a text.
     }
-    Form.Resultado().qr_SQLGrid->close();
-    Form.Resultado().OcultaProporcoes = !r.Consulta->MostraProporcao;
-    Form.Resultado().qr_SQLGrid->takeData(*r.Dados);
-    Form.Resultado().qr_SQLGrid->open();
+    Analise.Resultado.qr_SQLGrid->close();
+    Analise.Resultado.OcultaProporcoes = !r.Consulta->MostraProporcao;
+    Analise.Resultado.qr_SQLGrid->takeData(*r.Dados);
+    Analise.Resultado.qr_SQLGrid->open();
     Form.EstadoAssistente().Selecionados = r.Selecionados;
     MostreResultado(Form, Analise, *r.Consulta, r.Selecionados);
     MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, r.ABC);
@@ -65,7 +65,7 @@ void mostre(TServicosShell &Form, TAnalise &Analise, const QString &Formato, con
 bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QString &Formato, QString *Erro)
 {
     GravaLog(QStringLiteral("ExecuteAnaliseNaEstacao - ") + Formato);
-    if (!Form.Resultado().qr_SQLGrid) {
+    if (!Analise.Resultado.qr_SQLGrid) {
         *Erro = QStringLiteral("O resultado não está disponível.");
         return false;
     }

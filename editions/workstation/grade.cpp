@@ -65,8 +65,8 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
         TContextoPropriedades c;
         c.OxCol = Form.TabelasCache().tb_TodosCampos;
         c.Resultado = g->Dados();
-        c.Geral = &Form.Resultado().Propriedades.Consulta;
-        c.Colunas = &Form.Resultado().Propriedades.Colunas;
+        c.Geral = &a->Resultado.Propriedades.Consulta;
+        c.Colunas = &a->Resultado.Propriedades.Colunas;
         c.FormatoAlterado = [a] { a->Alteracoes.MarcaFormatoAlterado(true); };
         TAnalise &analise = *a;
         if (g->DialogoPropriedades().Execute(analise.Regras, nullptr, c)) {

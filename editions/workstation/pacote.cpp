@@ -152,7 +152,7 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
 {
     const TAssistenteConsulta &A = *Analise.Assistente;
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Início"));
-    if (!Form.Resultado().qr_SQLGrid) {
+    if (!Analise.Resultado.qr_SQLGrid) {
         if (Erro)
             *Erro = QStringLiteral("Não há resultado para gravar.");
         return false;
@@ -182,7 +182,7 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
         return false;
     }
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em PROPCONSULTA"));
-    for (const auto &e : Form.Resultado().Propriedades.Colunas)
+    for (const auto &e : Analise.Resultado.Propriedades.Colunas)
         c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
     for (const auto &item : Analise.Regras.Itens())
@@ -201,7 +201,7 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
     c.Vetores << pk::TVetorPacote{QStringLiteral("CMEMOFILTRO"),
                                   g ? g->TextoFiltros().split(QLatin1Char('\n')) : QStringList()};
     c.Vetores << pk::TVetorPacote{QStringLiteral("LABELGRID"),
-                                  {g ? g->Titulo() : Form.Resultado().Propriedades.Consulta.TITULO}};
+                                  {g ? g->Titulo() : Analise.Resultado.Propriedades.Consulta.TITULO}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cNomEmpresa"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {Form.Sessao().NomeEmpresa()}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cSQLDiaMesAno"));
@@ -220,7 +220,7 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
         c.Vetores << pk::TVetorPacote{QStringLiteral("CANALISARABC"), {abc->Analisado}};
     }
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Exportando Grid de Consultas"));
-    c.Grade = std::shared_ptr<Dataset>(Form.Resultado().qr_SQLGrid, [](Dataset *) {});
+    c.Grade = std::shared_ptr<Dataset>(Analise.Resultado.qr_SQLGrid, [](Dataset *) {});
     c.Formato = EscrevaAnaliseXml(Doc);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - CompacteFin"));
     if (!pk::GravePacote(Caminho, c, Erro))
@@ -232,7 +232,7 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
 namespace {
 bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo, QString *Erro)
 {
-    if (!Form.Resultado().qr_SQLGrid) {
+    if (!Analise.Resultado.qr_SQLGrid) {
         if (Erro)
             *Erro = QStringLiteral("O resultado não está disponível.");
         return false;
@@ -273,7 +273,7 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("LeFormatoViewer - ") + e.mensagem());
     }
-    TPropriedadesResultado &propriedades = Form.Resultado().Propriedades;
+    TPropriedadesResultado &propriedades = Analise.Resultado.Propriedades;
     propriedades.Colunas.Clear();
     std::vector<TRegistroPropColuna::Entrada> entradas;
     entradas.reserve(size_t(c.Propriedades.size()));
@@ -292,17 +292,17 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
 
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
     GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
-    Form.Resultado().qr_SQLGrid->close();
+    Analise.Resultado.qr_SQLGrid->close();
     retireVirtuaisGravadas(*c.Grade, d);
-    Form.Resultado().qr_SQLGrid->takeData(*c.Grade);
+    Analise.Resultado.qr_SQLGrid->takeData(*c.Grade);
     GravaLog(QStringLiteral("LeFormato - Abrindo Query"));
-    Form.Resultado().qr_SQLGrid->open();
+    Analise.Resultado.qr_SQLGrid->open();
     // The rules name the result's columns as the machine that made the package wrote them
     // (lower case from PostgreSQL); they take the names of the columns of the grid.
-    auto campoDaGrade = [&Form](const QString &Nome) {
-        for (int i = 0; i < Form.Resultado().qr_SQLGrid->fieldCount(); ++i)
-            if (Form.Resultado().qr_SQLGrid->field(i).name.compare(Nome, Qt::CaseInsensitive) == 0)
-                return Form.Resultado().qr_SQLGrid->field(i).name;
+    auto campoDaGrade = [&Analise](const QString &Nome) {
+        for (int i = 0; i < Analise.Resultado.qr_SQLGrid->fieldCount(); ++i)
+            if (Analise.Resultado.qr_SQLGrid->field(i).name.compare(Nome, Qt::CaseInsensitive) == 0)
+                return Analise.Resultado.qr_SQLGrid->field(i).name;
         return Nome;
     };
     TListaRegras &regras = Analise.Regras;
@@ -317,7 +317,7 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
     TrateColunasVirtuais(Form, Analise, d);
-    Form.EstadoAssistente().Selecionados = TextoSelecionados(Form.Resultado().qr_SQLGrid->recordCount());
+    Form.EstadoAssistente().Selecionados = TextoSelecionados(Analise.Resultado.qr_SQLGrid->recordCount());
     if (TResultadoGrid *g = paginaGrid(Form)) {
         g->DefinaAgrupamento(QStringLiteral(" "));
         g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));

@@ -56,16 +56,16 @@ bool temDimensoes(TCuboDecisor &c)
 
 // The options the report takes from the dialog and the main form. Modo -1: by the edition
 // and the sender.
-TOpcoesRelatorioCubo opcoesRelatorio(TServicosShell &Form, TCuboDecisor &c, const TOpcoesImpressao &Impressao,
-                                     QObject *Sender)
+TOpcoesRelatorioCubo opcoesRelatorio(TServicosShell &Form, TCuboDecisor &c, const TAnalise &Analise, QObject *Sender)
 {
+    const TOpcoesImpressao &Impressao = Analise.Impressao;
     TOpcoesRelatorioCubo o;
     o.Paisagem = Impressao.Orientacao == 1;
     o.Papel = Impressao.TipoPapelEscolhido();
     o.EscondeCabecalhoFuncoes = Impressao.EscondeCabecalhoFuncoes;
     o.FonteCelula = TFonteRelatorio::De(Impressao.FonteCubo, Impressao.CorFonte);
     o.Versao = Form.CaptionSemArquivo() + kVersao;
-    const TPropriedadesResultado &propriedades = Form.Resultado().Propriedades;
+    const TPropriedadesResultado &propriedades = Analise.Resultado.Propriedades;
     o.Titulo = propriedades.Consulta.TITULO;
     o.DataHora = ombrix::fmt::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), ombrix::machine().now());
     QStringList filtros;
@@ -108,7 +108,7 @@ void ImprimaCubo(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const
     const int resultado = EditeOpcoesImpressao(Form.Janela(), &Analise.Alteracoes, Form.TipoImpressao(), impressao, true);
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
-    const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, impressao, Sender);
+    const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, Analise, Sender);
     auto doc = monte(*c, o);
     for (const QString &a : doc->Avisos)
         Form.MensagemLocal(a, TTipoMensagem::Aviso);
@@ -148,7 +148,7 @@ void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TA
             return nullptr;
         TAnalise &analise = Analises->De(f);
         auto &salvo = analise.Servico<TRelatorioCuboSalvo>();
-        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, analise.Impressao, nullptr);
+        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, analise, nullptr);
         o.Modo = 0;
         salvo.Documento = *monte(*c, o);
         return &salvo.Documento;

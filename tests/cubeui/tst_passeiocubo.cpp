@@ -60,7 +60,7 @@ private slots:
         ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
-        ombrix::dataset::Dataset &res = *form.Resultado().qr_SQLGrid;
+        ombrix::dataset::Dataset &res = *estacao.analise(form).Resultado.qr_SQLGrid;
         const int linhas = res.recordCount();
         QVERIFY(linhas > 0);
 

@@ -70,12 +70,12 @@ private slots:
         ombrix::test::executaAteGrade(form, resposta);
         QCOMPARE(resposta.messages.size(), 1);
         resposta.messages.clear();
-        TPropriedadesColuna *limite = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
+        TPropriedadesColuna *limite = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
         QCOMPARE(limite->PP_LARGURA, 14);
         QCOMPARE(limite->PP_INDCOL, 3);
-        QCOMPARE(ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("CLI.NOMCLI"))->PP_LARGURA, 40);
+        QCOMPARE(ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("CLI.NOMCLI"))->PP_LARGURA, 40);
         QCOMPARE(estacao.analise(form).Regras.Count(), 1);
         QCOMPARE(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA, limite->FIELDNAME);
         QCOMPARE(estacao.analise(form).Regras.Objects(0).ACAO_CORFUN, 65535);
@@ -219,7 +219,7 @@ private slots:
 
         auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(g && g->Dados());
-        const TPropriedadesColuna *p = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("CLI.UF"));
+        const TPropriedadesColuna *p = ObtemPropColuna(form.ResultadoAberto()->Propriedades.Colunas, QStringLiteral("CLI.UF"));
         QVERIFY(p);
         QCOMPARE(p->FILTROIDX, 1);
         auto *aplicar = ombrix::test::componente<QToolButton>(*g, "bt_AplicarFiltro");

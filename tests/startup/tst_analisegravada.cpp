@@ -138,7 +138,7 @@ private slots:
                 return;
             TPaginaGrid *g = grade(form);
             QVERIFY(g && g->Dados());
-            TRegistroPropColuna &colunas = form.Resultado().Propriedades.Colunas;
+            TRegistroPropColuna &colunas = estacao.analise(form).Resultado.Propriedades.Colunas;
             const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
             const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
             QVERIFY(valor && numero);
@@ -247,7 +247,7 @@ private slots:
         TPaginaGrid *g = grade(form);
         QVERIFY(g && g->Dados());
         ombrix::dataset::Dataset &d = *g->Dados();
-        TRegistroPropColuna &colunas = form.Resultado().Propriedades.Colunas;
+        TRegistroPropColuna &colunas = form.ResultadoAberto()->Propriedades.Colunas;
         const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
         const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
         QVERIFY(valor && numero);
@@ -287,7 +287,7 @@ private slots:
         TPaginaGrid *g = grade(form);
         QVERIFY(g && g->Dados());
         ombrix::dataset::Dataset &d = *g->Dados();
-        TRegistroPropColuna &colunas = form.Resultado().Propriedades.Colunas;
+        TRegistroPropColuna &colunas = form.ResultadoAberto()->Propriedades.Colunas;
         const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
         TPropriedadesColuna *metade = nullptr;
         for (const auto &e : colunas)
@@ -370,8 +370,8 @@ private slots:
         ombrix::test::abreEExecuta(form, resposta, sonda);
         if (QTest::currentTestFailed())
             return;
-        const QString campoNumero = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.NUMPED"))->FIELDNAME;
-        const QString campoValor = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.VALTOT"))->FIELDNAME;
+        const QString campoNumero = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("PED.NUMPED"))->FIELDNAME;
+        const QString campoValor = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"))->FIELDNAME;
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
 
         // The value first, 15 characters wide (90 sixths); the number 9 (a half rounds to even: 51 -> 8,5 -> 8).
@@ -381,8 +381,8 @@ private slots:
         ombrix::test::abreEExecuta(form, resposta, v1);
         if (QTest::currentTestFailed())
             return;
-        const TPropriedadesColuna *valor = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
-        const TPropriedadesColuna *numero = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.NUMPED"));
+        const TPropriedadesColuna *valor = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *numero = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("PED.NUMPED"));
         QCOMPARE(valor->PP_LARGURA, 15);
         QCOMPARE(valor->PP_INDCOL, 0);
         QCOMPARE(numero->PP_LARGURA, 8);

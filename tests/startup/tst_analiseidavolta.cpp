@@ -166,7 +166,7 @@ class TstAnaliseIdaVolta : public QObject
         Resposta.messageAnswers.clear();
         Resposta.messages.clear();
         QStringList linhas;
-        const ombrix::dataset::DatasetRows r(*Form.Resultado().qr_SQLGrid);
+        const ombrix::dataset::DatasetRows r(*Form.ResultadoAberto()->qr_SQLGrid);
         for (qint64 i = 0; i < r.rowCount(); ++i) {
             QStringList l;
             for (int c = 0; c < r.fieldCount(); ++c)
@@ -376,7 +376,7 @@ private slots:
         // Every order value shown with its thousands and its two decimals ("9.933,92").
         static const QRegularExpression dinheiro(QStringLiteral("^\\d{1,3}(\\.\\d{3})+,\\d{2}$"));
         QVERIFY(!linhas.isEmpty());
-        const ombrix::dataset::Dataset &d = *form.Resultado().qr_SQLGrid;
+        const ombrix::dataset::Dataset &d = *form.ResultadoAberto()->qr_SQLGrid;
         int valor = -1;
         for (int c = 0; c < d.fieldCount(); ++c)
             if (d.field(c).label().contains(QStringLiteral("Valor")))
@@ -429,9 +429,9 @@ private slots:
             QVERIFY2(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")), qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         resposta.messageAnswers.clear();
-        const ombrix::dataset::DatasetRows linhas(*form.Resultado().qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*estacao.analise(form).Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
-        const TPropriedadesColuna *p = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *p = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
         QVERIFY(p);
         const int campo = linhas.fieldIndex(p->FIELDNAME);
         QVERIFY(campo >= 0);

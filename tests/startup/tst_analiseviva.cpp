@@ -126,7 +126,7 @@ class TstAnaliseViva : public QObject
     QStringList valoresVirtuais(const TfrmLogoAppForm &Form, const QString &Campo)
     {
         QStringList r;
-        ombrix::dataset::DatasetRows linhas(*Form.Resultado().qr_SQLGrid);
+        ombrix::dataset::DatasetRows linhas(*Form.ResultadoAberto()->qr_SQLGrid);
         const int f = linhas.fieldIndex(Campo);
         for (qint64 i = 0; f >= 0 && i < std::min<qint64>(5, linhas.rowCount()); ++i)
             r << linhas.text(i, f);
@@ -167,13 +167,13 @@ private slots:
             return;
 
         // A calculated column over the credit limit, the key columns, the text options.
-        TPropriedadesColuna *limite = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
+        TPropriedadesColuna *limite = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         TColunasVirtuais &cv = estacao.analise(form).ColunasVirtuais();
         cv.OxCol = dm.Cache.tb_TodosCampos;
-        cv.Registro = &form.Resultado().Propriedades.Colunas;
+        cv.Registro = &estacao.analise(form).Resultado.Propriedades.Colunas;
         cv.PrefixoExpressao = form.Contexto().Prefixos.Expressao;
-        cv.SetValores(form.Resultado().qr_SQLGrid);
+        cv.SetValores(estacao.analise(form).Resultado.qr_SQLGrid);
         TFieldVirtual r;
         r.Descricao = QStringLiteral("Dobro limite");
         r.Expressao = QLatin1Char(' ') + limite->FIELDNAME + QStringLiteral("  * 2");
@@ -298,7 +298,7 @@ private slots:
             if (leitor.readNext() == QXmlStreamReader::StartElement && leitor.name() == QLatin1String("ROW"))
                 ++linhas;
         QVERIFY2(!leitor.hasError(), qPrintable(leitor.errorString()));
-        QCOMPARE(linhas, form.Resultado().qr_SQLGrid->recordCount());
+        QCOMPARE(linhas, estacao.analise(form).Resultado.qr_SQLGrid->recordCount());
         const QString sql = m_dados.filePath(QStringLiteral("Ultima.SQL"));
         salve("pmSQL", sql);
         QVERIFY(QString::fromUtf8(conteudo(sql)).contains(QStringLiteral("SELECT"), Qt::CaseInsensitive));
@@ -309,7 +309,7 @@ private slots:
         });
         salve("pmTXT", txt);
         const QStringList linhasTexto = QString::fromUtf8(conteudo(txt)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(linhasTexto.size(), form.Resultado().qr_SQLGrid->recordCount() + 1); // with the header row
+        QCOMPARE(linhasTexto.size(), estacao.analise(form).Resultado.qr_SQLGrid->recordCount() + 1); // with the header row
         QCOMPARE(resposta.messages.size(), 4);
         QCOMPARE(resposta.messages[3].text, QStringLiteral("Arquivo Gerado: ") + txt);
 

@@ -200,12 +200,12 @@ private slots:
         QVERIFY(clique(componente<QToolButton>(form, "tbAvancar")));
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
         const QString sqlJanela = UltimaSQL::Texto();
-        const QStringList janela = linhas(*form.Resultado().qr_SQLGrid);
+        const QStringList janela = linhas(*estacao.analise(form).Resultado.qr_SQLGrid);
         QCOMPARE(perguntas(resposta, kPerguntaProporcao), proporcao == 1 ? 1 : 0);
         QCOMPARE(perguntas(resposta, kPerguntaSemFiltro), 0);
         // Yes to the proportion question shows the proportions from then on.
         QVERIFY(ordem.Opcoes.MostraProporcao);
-        QCOMPARE(form.Resultado().OcultaProporcoes, false);
+        QCOMPARE(estacao.analise(form).Resultado.OcultaProporcoes, false);
         QCOMPARE(sqlJanela.contains(QStringLiteral("upper("), Qt::CaseInsensitive), !diferenciar);
         // "Manaus" holds an "s" but no "S": Amazonas only when case does not matter.
         QVERIFY2(janela.join(QLatin1Char('\n')).contains(QStringLiteral("SP")), qPrintable(janela.join(u'\n')));
@@ -256,7 +256,7 @@ private slots:
             QVERIFY(clique(componente<QToolButton>(form, "tbAvancar")));
             QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
             QCOMPARE(perguntas(resposta, kPerguntaSemFiltro), comFiltros ? 0 : 1);
-            const qsizetype linhasJanela = form.Resultado().qr_SQLGrid->recordCount();
+            const qsizetype linhasJanela = estacao.analise(form).Resultado.qr_SQLGrid->recordCount();
             resposta.messages.clear();
             const TAnaliseExecutada r = executeSemJanela(form, caminho);
             QVERIFY2(r.Ok, qPrintable(r.Erro));
@@ -456,7 +456,7 @@ private slots:
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
         TOrdemConsulta &ordem = *estacao.analise(form).Ordem;
         QCOMPARE(ordem.TamanhoLista(TListaColuna::Sintese), 1);
-        QCOMPARE(form.Resultado().qr_SQLGrid->recordCount(), 10);
+        QCOMPARE(estacao.analise(form).Resultado.qr_SQLGrid->recordCount(), 10);
         // The run's steps in the diagnostic log, in their order.
         const QStringList log = linhasDoLog(desde);
         int depois = -1;
@@ -481,7 +481,7 @@ private slots:
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QVERIFY2(!UltimaSQL::Texto().contains(QStringLiteral("group by"), Qt::CaseInsensitive), qPrintable(UltimaSQL::Texto()));
         // every order (and every customer without one), not 32 groups
-        QVERIFY(form.Resultado().qr_SQLGrid->recordCount() >= 150);
+        QVERIFY(estacao.analise(form).Resultado.qr_SQLGrid->recordCount() >= 150);
         QCOMPARE(perguntas(resposta, QStringLiteral("Há campos")), 0);
         QCOMPARE(perguntas(resposta, QStringLiteral("O campo ")), 0);
     }

@@ -369,8 +369,8 @@ private slots:
         const bool okJanela = form.PaginaAtual() == TIdPagina::pgGrid;
         const QStringList caixasJanela = caixas(resposta);
         const QString sqlJanela = UltimaSQL::Texto();
-        const QStringList linhasJanela = okJanela ? ::linhas(*form.Resultado().qr_SQLGrid) : QStringList();
-        const QStringList registroJanela = registro(form.Resultado().Propriedades.Colunas);
+        const QStringList linhasJanela = okJanela ? ::linhas(*estacao.analise(form).Resultado.qr_SQLGrid) : QStringList();
+        const QStringList registroJanela = registro(estacao.analise(form).Resultado.Propriedades.Colunas);
         QList<TRegras> regrasJanela;
         for (const auto &i : estacao.analise(form).Regras.Itens())
             regrasJanela << i.Regra;
@@ -412,7 +412,7 @@ private slots:
             regrasSemJanela << RegraDaAnalise(g);
         QCOMPARE(regras(regrasSemJanela), regras(regrasJanela));
         // The open query of the window keeps its own registry.
-        QCOMPARE(registro(form.Resultado().Propriedades.Colunas), registroJanela);
+        QCOMPARE(registro(estacao.analise(form).Resultado.Propriedades.Colunas), registroJanela);
     }
 
     // A saved filter value the column cannot hold: the window's run page keeps the row and
@@ -498,7 +498,7 @@ private slots:
         for (int n = 0; n < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++n)
             QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
-        QCOMPARE(form.Resultado().qr_SQLGrid->recordCount(), 180);
+        QCOMPARE(estacao.analise(form).Resultado.qr_SQLGrid->recordCount(), 180);
     }
 
     // "Analisar por:" saved as the column's value picks that column in the run without
@@ -533,7 +533,7 @@ private slots:
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(caixas(resposta).join(u'\n')));
         const QString sqlJanela = UltimaSQL::Texto();
-        const QStringList linhasJanela = ::linhas(*form.Resultado().qr_SQLGrid);
+        const QStringList linhasJanela = ::linhas(*estacao.analise(form).Resultado.qr_SQLGrid);
 
         responde();
         UltimaSQL::Define(QString());
@@ -606,7 +606,7 @@ private slots:
             }
             return QString();
         };
-        const ombrix::dataset::DatasetRows grade(*form.Resultado().qr_SQLGrid);
+        const ombrix::dataset::DatasetRows grade(*form.ResultadoAberto()->qr_SQLGrid);
         QCOMPARE(confere(grade, QStringLiteral("grade")), QString());
 
         // The grid's footer total of the column ("Ver totais em tela  (Colunas Virtuais)") is
@@ -720,9 +720,9 @@ private slots:
         TdmLogoAppForm dm;
         TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        form.Resultado().Propriedades.Colunas.Clear();
-        form.Resultado().Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
-        const QStringList aberta = registro(form.Resultado().Propriedades.Colunas);
+        form.ResultadoAberto()->Propriedades.Colunas.Clear();
+        form.ResultadoAberto()->Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
+        const QStringList aberta = registro(form.ResultadoAberto()->Propriedades.Colunas);
 
         const TAnaliseExecutada clientes = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Clientes por UF")));
         const TAnaliseExecutada pedidos = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda")));
@@ -736,7 +736,7 @@ private slots:
         for (const TAnaliseExecutada *x : {&clientes, &pedidos})
             for (const TRegraAnalise &g : x->Regras)
                 QVERIFY2(x->Dados->fieldIndex(g.Coluna) >= 0, qPrintable(g.Coluna));
-        QCOMPARE(registro(form.Resultado().Propriedades.Colunas), aberta);
+        QCOMPARE(registro(form.ResultadoAberto()->Propriedades.Colunas), aberta);
         QCOMPARE(clientes.Titulo, QStringLiteral("Clientes por UF"));
         QCOMPARE(pedidos.Titulo, QStringLiteral("Pedidos de venda"));
     }

@@ -89,7 +89,7 @@ private slots:
         for (int passo = 0; passo < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++passo)
             form.tbAvancarClick();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
-        const ombrix::dataset::DatasetRows linhas(*form.Resultado().qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*estacao.analise(form).Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
         const QString primeiro = linhas.displayText(0, 0).trimmed();
         QVERIFY(!primeiro.isEmpty());
@@ -153,10 +153,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(estacao.analise(form).Impressao.Orientacao, 0);
-        const ombrix::dataset::DatasetRows linhas(*form.Resultado().qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*estacao.analise(form).Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 3);
         // The columns as wide as a wide screen shows them, together wider than the page.
-        for (const auto &e : form.Resultado().Propriedades.Colunas)
+        for (const auto &e : estacao.analise(form).Resultado.Propriedades.Colunas)
             e.Objeto->PP_LARGURA = 40;
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);

@@ -92,17 +92,17 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             resposta.messages.clear();
-            registros = form.Resultado().qr_SQLGrid->recordCount();
+            registros = estacao.analise(form).Resultado.qr_SQLGrid->recordCount();
             QVERIFY(registros > 0);
             antes = tela(form);
-            somaAntes = soma(*form.Resultado().qr_SQLGrid, 3);
+            somaAntes = soma(*estacao.analise(form).Resultado.qr_SQLGrid, 3);
             QVERIFY(somaAntes > 0);
             empresa = form.Sessao().NomeEmpresa();
             QVERIFY(!empresa.isEmpty());
             niveis = NiveisTotalImpressao(estacao.analise(form));
             QVERIFY(!niveis.isEmpty());
             // A chart of the summed column beside the grid.
-            valorGrafico = form.Resultado().qr_SQLGrid->field(3).name;
+            valorGrafico = estacao.analise(form).Resultado.qr_SQLGrid->field(3).name;
             RestauraGraficoABCPacote(form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), estacao.analise(form), TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
             QVERIFY(grafico(form));
 
@@ -127,7 +127,7 @@ private slots:
         TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
-        form.Resultado().Propriedades.Colunas.Clear();
+        estacao.analise(form).Resultado.Propriedades.Colunas.Clear();
         estacao.analise(form).Regras.Clear();
         estacao.analise(form).OpcoesTexto = {};
         form.Assistente.Situacao = 2;
@@ -135,17 +135,17 @@ private slots:
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         QVERIFY(dm.Cache.PacoteVisualizador);
-        QCOMPARE(form.Resultado().qr_SQLGrid->recordCount(), registros);
+        QCOMPARE(estacao.analise(form).Resultado.qr_SQLGrid->recordCount(), registros);
         QCOMPARE(tela(form), antes);
-        QCOMPARE(soma(*form.Resultado().qr_SQLGrid, 3), somaAntes);
-        const TPropriedadesColuna *limite = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
+        QCOMPARE(soma(*estacao.analise(form).Resultado.qr_SQLGrid, 3), somaAntes);
+        const TPropriedadesColuna *limite = ObtemPropColuna(estacao.analise(form).Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
         QCOMPARE(estacao.analise(form).Regras.Count(), 1);
         QCOMPARE(estacao.analise(form).Regras.Objects(0).ACAO_CORFUN, 65535);
         // The rule names the grid's columns as the grid spells them.
-        QVERIFY2(form.Resultado().qr_SQLGrid->fieldIndex(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA));
-        QCOMPARE(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA, form.Resultado().qr_SQLGrid->field(form.Resultado().qr_SQLGrid->fieldIndex(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA)).name);
+        QVERIFY2(estacao.analise(form).Resultado.qr_SQLGrid->fieldIndex(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA));
+        QCOMPARE(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA, estacao.analise(form).Resultado.qr_SQLGrid->field(estacao.analise(form).Resultado.qr_SQLGrid->fieldIndex(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA)).name);
         QVERIFY(estacao.analise(form).OpcoesTexto.ExportaCabecalho);
         QVERIFY(!estacao.analise(form).OpcoesTexto.ExportaNumeroLinha);
         QCOMPARE(form.Sessao().NomeEmpresa(), empresa);
@@ -164,7 +164,7 @@ private slots:
         f.close();
         biblioteca->LeFormato(ruim, QStringLiteral("Ruim"));
         QCOMPARE(resposta.messages.size(), 1);
-        QCOMPARE(form.Resultado().qr_SQLGrid->recordCount(), registros);
+        QCOMPARE(estacao.analise(form).Resultado.qr_SQLGrid->recordCount(), registros);
     }
 };
 

@@ -78,13 +78,13 @@ private slots:
             QCOMPARE(&form.DadosSessao(), &dm.Sessao);
             QCOMPARE(&form.TabelasCache(), &dm.Cache);
             TAnalise &analise = estacao.analise(form);
-            QCOMPARE(&form.Resultado(), &analise.Resultado);
+            QCOMPARE(form.ResultadoAberto(), &analise.Resultado);
             QCOMPARE(&form.Alteracoes(), &analise.Alteracoes);
-            QCOMPARE(form.Resultado().parent(), static_cast<QObject *>(&analise));
+            QCOMPARE(estacao.analise(form).Resultado.parent(), static_cast<QObject *>(&analise));
             auto *g = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
             QVERIFY(g);
             QCOMPARE(g->Dados(), analise.Resultado.qr_SQLGrid);
-            resultado = &form.Resultado();
+            resultado = form.ResultadoAberto();
         }
         QVERIFY(resultado.isNull());
 
@@ -94,7 +94,7 @@ private slots:
             QVERIFY(&form.DadosSessao() != &dm.Sessao);
             auto *g = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
             QVERIFY(g);
-            QCOMPARE(g->Dados(), form.Resultado().qr_SQLGrid);
+            QCOMPARE(g->Dados(), form.ResultadoAberto()->qr_SQLGrid);
             proprio = form.DadosSessao().parent();
             QCOMPARE(proprio->parent(), static_cast<QObject *>(&form));
         }
@@ -180,7 +180,7 @@ private slots:
         TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
-        ombrix::dataset::Dataset &dados = *form.Resultado().qr_SQLGrid;
+        ombrix::dataset::Dataset &dados = *form.ResultadoAberto()->qr_SQLGrid;
         QCOMPARE(grade->Dados(), &dados);
         auto *regras = grade->findChild<QToolButton *>(QStringLiteral("bt_FiltroRegras"));
         auto *aplicar = grade->findChild<QToolButton *>(QStringLiteral("bt_AplicarFiltro"));

@@ -231,7 +231,7 @@ private slots:
         QVERIFY(std::any_of(resposta.messages.cbegin(), resposta.messages.cend(), [](const auto &m) {
             return m.text.startsWith(QStringLiteral("Você não escolheu nenhum filtro"));
         }));
-        ombrix::dataset::Dataset &res = *form.Resultado().qr_SQLGrid;
+        ombrix::dataset::Dataset &res = *estacao.analise(form).Resultado.qr_SQLGrid;
         QVERIFY(res.recordCount() > 0);
         // three classification columns: the analyser is the fourth, the share the fifth, the class the sixth
         const QString classe = form.Contexto().Prefixos.Coluna + QString::number(3 + 2);

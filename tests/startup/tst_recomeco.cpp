@@ -119,7 +119,7 @@ private slots:
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         TAnalise &analise = estacao.analise(form);
         TResultadoAnalise &resultado = analise.Resultado;
-        QCOMPARE(&form.Resultado(), &resultado);
+        QCOMPARE(form.ResultadoAberto(), &resultado);
         QCOMPARE(&form.Alteracoes(), &analise.Alteracoes);
 
         // The first analysis, run to its grid and left as a user leaves one: changed and
@@ -175,7 +175,7 @@ private slots:
         // The same analysis and result, started over in place: the pages that keep their
         // addresses see the new one.
         QCOMPARE(&estacao.analise(form), &analise);
-        QCOMPARE(&form.Resultado(), &resultado);
+        QCOMPARE(form.ResultadoAberto(), &resultado);
         form.Sessao().Desconecta();
     }
 };

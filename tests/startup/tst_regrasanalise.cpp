@@ -59,7 +59,7 @@ private slots:
         TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *grade = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         QVERIFY(grade);
-        ombrix::dataset::Dataset &dados = *form.Resultado().qr_SQLGrid;
+        ombrix::dataset::Dataset &dados = *estacao.analise(form).Resultado.qr_SQLGrid;
         // A result of six rows, as a run gives it.
         auto abra = [&dados] {
             dados.close();

@@ -100,12 +100,12 @@ private slots:
         ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF"});
         if (QTest::currentTestFailed())
             return;
-        const int linhas = form.Resultado().qr_SQLGrid->recordCount();
+        const int linhas = estacao.analise(form).Resultado.qr_SQLGrid->recordCount();
         QVERIFY(linhas > 0);
 
         QSqlDatabase db = form.Sessao().Conexao();
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC")));
-        form.Resultado().Propriedades.Consulta.TITULO = QStringLiteral("Clientes por cidade");
+        estacao.analise(form).Resultado.Propriedades.Consulta.TITULO = QStringLiteral("Clientes por cidade");
         estacao.analise(form).ChavesSAC.clear();
 
         // OK with two keys: kept, nothing written.
@@ -121,7 +121,7 @@ private slots:
         sac->click();
         QCOMPARE(titulos.size(), 3);
         QVERIFY(linhasSAC(db).isEmpty());
-        QCOMPARE(form.Resultado().Propriedades.Consulta.TITULO, QStringLiteral("Atendimento"));
+        QCOMPARE(estacao.analise(form).Resultado.Propriedades.Consulta.TITULO, QStringLiteral("Atendimento"));
         QCOMPARE(estacao.analise(form).ChavesSAC.split(QLatin1Char(';')).size(), 2);
 
         // The kept keys come back in their order; "Aplica" writes one message per row.

@@ -664,9 +664,15 @@ QStringList donosDaAnalise(const QString &Arquivo, const QString &Texto)
         "\\bnew\\s+TResultadoAnalise\\b|\\b(?:TResultadoAnalise|TAlteracoes)\\s+[A-Za-z_]\\w*\\s*[;({=]"));
     static const QRegularExpression recomeco(
         QStringLiteral("\\bResultado\\s*(?:\\(\\s*\\))?\\s*(?:\\.|->)\\s*Recomece\\s*\\("));
+    // The editions reach the result through their analysis, never through the form.
+    static const QRegularExpression pelaJanela(
+        QStringLiteral("(?:\\.|->)\\s*(?:Resultado\\s*\\(\\s*\\)|ResultadoAberto\\b)"));
     QStringList r;
     const QString codigo = codigoSemTexto(Texto);
-    for (const QRegularExpression *rx : {&dono, &recomeco})
+    QList<const QRegularExpression *> regras{&dono, &recomeco};
+    if (Arquivo.startsWith(QLatin1String("editions/")))
+        regras << &pelaJanela;
+    for (const QRegularExpression *rx : std::as_const(regras))
         for (auto it = rx->globalMatch(codigo); it.hasNext();) {
             const auto m = it.next();
             const int linha = int(codigo.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
@@ -1233,6 +1239,14 @@ private slots:
                                          << true;
         QTest::newRow("comment") << "shell/a.cpp" << "// new TResultadoAnalise(s) was here; Resultado.Recomece() too" << true;
         QTest::newRow("the analysis started over") << "editions/workstation/paginas.cpp" << "analise->Recomece();" << true;
+        QTest::newRow("result through the form") << "editions/workstation/pacote.cpp" << "Form.Resultado().qr_SQLGrid->open();"
+                                                 << false;
+        QTest::newRow("through a form pointer") << "editions/consulta/x.cpp" << "f -> Resultado ( ).Propriedades" << false;
+        QTest::newRow("the shell's bound result") << "editions/workstation/x.cpp" << "Form.ResultadoAberto()->qr_SQLGrid" << false;
+        QTest::newRow("result through the analysis") << "editions/workstation/pacote.cpp"
+                                                     << "Analise.Resultado.qr_SQLGrid->open();" << true;
+        QTest::newRow("the shell closes it") << "shell/qvfmain_cache.cpp" << "if (TResultadoAnalise *r = f->ResultadoAberto())"
+                                             << true;
     }
     void donoPlantado()
     {

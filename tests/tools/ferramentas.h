@@ -50,10 +50,12 @@ inline QStringList todasAsLinhas(QSqlDatabase db, const QString &tabela, const Q
     if (!q.exec(QStringLiteral("SELECT * FROM ") + tabela + onde))
         return {q.lastError().text()};
     QStringList l;
+    // Read once: Firebird's driver asks the catalog for every column each time.
+    const QSqlRecord campos = q.record();
     while (q.next()) {
         QMap<QString, QString> c;
-        for (int i = 0; i < q.record().count(); ++i)
-            c.insert(q.record().fieldName(i).toUpper(), normal(q.value(i)));
+        for (int i = 0; i < campos.count(); ++i)
+            c.insert(campos.fieldName(i).toUpper(), normal(q.value(i)));
         QStringList partes;
         for (auto it = c.cbegin(); it != c.cend(); ++it)
             partes << it.key() + QLatin1Char('=') + it.value();

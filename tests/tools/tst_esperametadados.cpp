@@ -68,25 +68,44 @@ int filho()
     return 0;
 }
 
-// Statements of other sessions that wait on a lock, seen from Db.
-int esperando(Server S, QSqlDatabase Db)
+// A statement on the scratch dictionary Prefixo, of another session than Db's, that has
+// been running for a second: the child's, waiting on the other session's lock (none of the
+// import's or export's statements takes that long on a dictionary this small).
+int esperando(Server S, QSqlDatabase Db, const QString &Prefixo)
 {
     QString sql;
     switch (S) {
     case Server::PostgreSQL: sql = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"); break;
     case Server::MariaDB:
-        sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT') + "
-                             "(SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
-                             "STATE LIKE 'Waiting for table%')");
+        // Not information_schema.INNODB_TRX: InnoDB refreshes that view only once it has not
+        // been read for a tenth of a second, and a watch reading it more often than that sees
+        // the state of its first reading for ever (the child not yet waiting).
+        sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+                             "COMMAND = 'Query' AND TIME_MS >= 1000 AND INFO LIKE '%%1%'")
+                  .arg(Prefixo);
         break;
     case Server::Firebird:
-        // A statement of another attachment that has been running for a second.
         sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
                              "CURRENT_CONNECTION AND MON$TIMESTAMP < DATEADD(-1 SECOND TO CURRENT_TIMESTAMP)");
         break;
     }
     QSqlQuery q(Db);
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// Waits until Condicao holds or Limite ms have passed, looking a few times a second. Not
+// QTRY_*: on a failure those wait twice the limit again to tell how long it would have
+// taken, and the case then runs past the test's own time.
+template<typename F>
+bool esperaAte(F Condicao, int Limite)
+{
+    QDeadlineTimer prazo(Limite);
+    while (!Condicao()) {
+        if (prazo.hasExpired())
+            return false;
+        QTest::qWait(250);
+    }
+    return true;
 }
 
 QMap<QString, QByteArray> arquivos(const QString &pasta)
@@ -111,12 +130,8 @@ private slots:
     {
         QTest::addColumn<int>("servidor");
         QTest::addColumn<QString>("modo");
-        // MariaDB's import is left out for now: on the merged tree the test never sees its
-        // statement wait on the row lock (the import's own wait on that server is still to
-        // be looked into), and the case ran past the test's time.
         for (Server s : ombrix::test::allServers())
-            if (s != Server::MariaDB)
-                QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" importa"))) << int(s) << "importa";
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" importa"))) << int(s) << "importa";
         // A reading waits on a lock of the whole table (Firebird's readers never wait).
         for (Server s : {Server::PostgreSQL, Server::MariaDB})
             QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" exporta"))) << int(s) << "exporta";
@@ -165,7 +180,9 @@ private slots:
         filho.setProcessEnvironment(env);
         filho.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(filho.canReadLine() || filho.state() == QProcess::NotRunning, 120000);
+        // Every wait of the case has a limit of its own, together far below the test's.
+        QVERIFY2(esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
+                 "the child did not log in within a minute");
         QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
 
         // Another session holds a row of OX_ARQ (import) or the whole table (export).
@@ -186,10 +203,11 @@ private slots:
         filho.write("\n");
         filho.closeWriteChannel();
         // Once the child's statement waits on the lock, the signal.
-        QTRY_VERIFY_WITH_TIMEOUT(esperando(s, r.Db) > 0 || filho.state() == QProcess::NotRunning, 120000);
-        QCOMPARE(filho.state(), QProcess::Running);
-        ::kill(pid_t(filho.processId()), SIGTERM);
-        const bool terminou = filho.waitForFinished(60000);
+        const bool espera = esperaAte(
+            [&] { return esperando(s, r.Db, p) > 0 || filho.state() == QProcess::NotRunning; }, 60000);
+        if (filho.state() == QProcess::Running)
+            ::kill(pid_t(filho.processId()), SIGTERM);
+        const bool terminou = filho.waitForFinished(30000);
         // The lock is given back only now: a child that did not hear the signal would
         // finish its work here.
         if (modo == QLatin1String("exporta") && s == Server::MariaDB)
@@ -197,10 +215,12 @@ private slots:
         else
             t.rollback();
         if (!terminou) {
-            filho.waitForFinished(60000);
+            filho.kill();
+            filho.waitForFinished(30000);
             QFAIL("the child did not end on the signal while its statement waited");
         }
         const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        QVERIFY2(espera, qPrintable(QStringLiteral("the child's statement was not seen waiting on the lock: ") + saida));
         QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
         QVERIFY2(filho.exitCode() == 0, qPrintable(saida + QString::fromUtf8(filho.readAllStandardError())));
         QVERIFY2(saida.contains(QStringLiteral("encerramento do programa")), qPrintable(saida));

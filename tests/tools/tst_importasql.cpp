@@ -77,9 +77,7 @@ private slots:
     void servidores_data()
     {
         QTest::addColumn<int>("servidor");
-        // Firebird's scratch databases here take minutes to let an import's attachment go;
-        // the check reads the folder alone, before any server is touched.
-        for (Server s : {Server::PostgreSQL, Server::MariaDB})
+        for (Server s : ombrix::test::allServers())
             QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
     }
 
@@ -99,25 +97,31 @@ private slots:
         QTemporaryDir limpa;
         QString erro;
         {
-            // Exported through a connection of its own, closed before the import: Firebird's
-            // import changes the relation numbering's definition, which an attachment that
-            // read the tables would hold.
+            // Exported and imported through connections of their own, each closed before the
+            // next step: Firebird's import changes the relation numbering's definition, which
+            // an attachment that read the tables would hold.
             const QString servidor = r.Entrada().Servidor;
-            QSqlDatabase exporta =
-                s == Server::Firebird
-                    ? ombrix::test::openServer(s, QStringLiteral("t_importasql_exp"), &erro, false,
-                                               servidor.mid(servidor.indexOf(QLatin1Char('/')) + 1))
-                    : ombrix::test::openServer(s, QStringLiteral("t_importasql_exp"), &erro, true);
-            QVERIFY2(exporta.isOpen(), qPrintable(erro));
-            QVERIFY2(ExportaMetadados(exporta, r.Prefixo, limpa.path(), &erro), qPrintable(erro));
-            exporta.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("t_importasql_exp"));
-        // The sample's own texts pass (the check reads the folder alone; on Firebird a whole
-        // import into this scratch database leaves it waiting on its own definitions).
-        if (s != Server::Firebird) {
-            const auto ok = ImportaMetadados(r.Db, d, r.Prefixo, limpa.path());
-            QVERIFY2(ok.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(ok.Mensagem));
+            const auto abre = [&](const QString &nome) {
+                return s == Server::Firebird
+                           ? ombrix::test::openServer(s, nome, &erro, false, servidor.mid(servidor.indexOf(QLatin1Char('/')) + 1))
+                           : ombrix::test::openServer(s, nome, &erro, true);
+            };
+            {
+                QSqlDatabase exporta = abre(QStringLiteral("t_importasql_exp"));
+                QVERIFY2(exporta.isOpen(), qPrintable(erro));
+                QVERIFY2(ExportaMetadados(exporta, r.Prefixo, limpa.path(), &erro), qPrintable(erro));
+                exporta.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("t_importasql_exp"));
+            // The sample's own texts pass.
+            {
+                QSqlDatabase importa = abre(QStringLiteral("t_importasql_imp"));
+                QVERIFY2(importa.isOpen(), qPrintable(erro));
+                const auto ok = ImportaMetadados(importa, d, r.Prefixo, limpa.path());
+                importa.close();
+                QVERIFY2(ok.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(ok.Mensagem));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("t_importasql_imp"));
         }
         const QStringList antes = dicionario(r.Db, r.Prefixo), usuariosAntes = usuarios(r.Db, r.Prefixo);
         QVERIFY(!usuariosAntes.isEmpty());

@@ -1,9 +1,10 @@
 // Mendrel's main window on PostgreSQL, offscreen, every box answered by the responder:
-// opening, a new definition saved through the checks, undo, the column page's rules,
+// opening, a new definition saved through the checks, a hostile base filter refused, undo, the column page's rules,
 // duplication and deletion.
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
 #include "tests/tools/ferramentas.h"
+#include "tests/tools/hostis.h"
 #include "tools/qvdconfi.h"
 #include "tools/qvfconfi.h"
 #include "tools/qvcregistro.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -111,6 +113,34 @@ private slots:
         m_form->btDesfazClick();
         QVERIFY(!m_form->Editando());
         QVERIFY(m_form->edCodTab->isEnabled());
+    }
+
+    // A base filter that would end the statement and run one of its own: OK shows the
+    // refusal naming table and column, keeps the form open, and writes nothing.
+    void filtroHostil()
+    {
+        ombrix::TestResponder r;
+        const QString p = m_rascunho->Prefixo;
+        QSqlDatabase db = m_rascunho->Db;
+        const QStringList arqAntes = ombrix::test::todasAsLinhas(db, p + QStringLiteral("OX_ARQ")),
+                          usuAntes = ombrix::test::usuarios(db, p);
+        m_form->edCodTab->setText(QStringLiteral("CLI"));
+        m_form->AbreTabela();
+        QVERIFY(m_form->Editando());
+        m_form->mmFILBAS->setFocus();
+        m_form->mmFILBAS->selectAll();
+        QTest::keyClicks(m_form->mmFILBAS, ombrix::test::hostis(p).first().texto);
+        m_form->btOKClick();
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY2(r.messages[0].text.contains(QStringLiteral("OX_ARQ.FILBAS (tabela CLI): um separador de comandos (;)")),
+                 qPrintable(r.messages[0].text));
+        QCOMPARE(r.messages[0].title, QStringLiteral("Erro"));
+        QVERIFY(m_form->Editando());
+        QCOMPARE(ombrix::test::todasAsLinhas(db, p + QStringLiteral("OX_ARQ")), arqAntes);
+        QCOMPARE(ombrix::test::usuarios(db, p), usuAntes);
+        r.messageAnswers << QMessageBox::Yes;
+        m_form->btDesfazClick();
+        QVERIFY(!m_form->Editando());
     }
 
     // A new definition: refused by the checks (no personal-data class), kept open, then

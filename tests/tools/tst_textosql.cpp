@@ -65,6 +65,10 @@ private slots:
         QTest::newRow("comentário de linha") << "1=1 -- resto" << "marca de comentário (--)";
         QTest::newRow("comentário de bloco") << "1=1 /* x */" << "marca de comentário (/*)";
         QTest::newRow("comentário do MariaDB") << "1=1 # x" << "marca de comentário (#)";
+        QTest::newRow("só um comentário de linha") << "-- x" << "marca de comentário (--)";
+        QTest::newRow("só um comentário de bloco") << "/* x */" << "marca de comentário (/*)";
+        QTest::newRow("termina em comentário") << "1=1 --" << "marca de comentário (--)";
+        QTest::newRow("comentário colado") << "1=1--x" << "marca de comentário (--)";
         QTest::newRow("aspas abertas") << "CLI.NOME = 'aberta" << "aspas abertas";
         QTest::newRow("aspas que a barra abre no MariaDB")
             << "X = 'a\\' OR Y = '; DELETE FROM OX_USU; --'" << "separador de comandos (;)";

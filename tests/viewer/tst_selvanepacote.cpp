@@ -95,7 +95,7 @@ private:
         QVERIFY2(f, qPrintable(ombrix::test::ultimaMensagem(Resposta)));
         QVERIFY2(Resposta.messages.isEmpty(), qPrintable(ombrix::test::ultimaMensagem(Resposta)));
         QCOMPARE(f->PaginaAtual(), TIdPagina::pgGrid);
-        const ombrix::dataset::Dataset &dados = *f->Resultado().qr_SQLGrid;
+        const ombrix::dataset::Dataset &dados = *f->ResultadoAberto()->qr_SQLGrid;
         QVERIFY(dados.recordCount() > 0);
         QCOMPARE(m_selvane->analise(*f).ColunasVirtuais().Quantidade(), 1);
         QStringList rotulos;
