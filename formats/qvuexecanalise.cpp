@@ -33,6 +33,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <utility>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -239,12 +240,26 @@ QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, 
     if (!t)
         return {};
     QStringList falhas;
-    // The work-table rows of all the columns go in one transaction, and the result's views
-    // hear of the new fields once, at the end: the cost follows the number of columns, not
-    // its square.
+    // The work-table rows of all the columns go in one transaction, the tables read from the
+    // work table read it anew once (its after-post handler runs at the end, not for each
+    // row), and the result's views hear of the new fields once: the cost follows the
+    // number of columns, not its square.
     LocalTable *ox = Colunas.OxCol && Colunas.OxCol->isActive() ? Colunas.OxCol : nullptr;
-    if (ox)
+    std::function<void(LocalTable &)> aposGravar;
+    if (ox) {
         ox->beginTransaction();
+        aposGravar = std::exchange(ox->afterPost, {});
+    }
+    const auto conclua = [&] {
+        if (ox) {
+            ox->afterPost = aposGravar;
+            ox->commit();
+            if (aposGravar)
+                aposGravar(*ox);
+        }
+        if (Colunas.DataSet)
+            emit Colunas.DataSet->viewReset();
+    };
     try {
         const QSignalBlocker mudo(Colunas.DataSet);
         for (const TColunaVirtualAnalise &v : t->Virtuais) {
@@ -255,16 +270,10 @@ QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, 
                 falhas << v.Descricao;
         }
     } catch (...) {
-        if (ox)
-            ox->commit();
-        if (Colunas.DataSet)
-            emit Colunas.DataSet->viewReset();
+        conclua();
         throw;
     }
-    if (ox)
-        ox->commit();
-    if (Colunas.DataSet)
-        emit Colunas.DataSet->viewReset();
+    conclua();
     return TextoColunasVirtuaisComErro(falhas);
 }
 

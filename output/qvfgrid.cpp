@@ -318,26 +318,43 @@ int TGrid::PixelsDeCaracteres(int Caracteres) const
 
 int TGrid::LarguraConteudo(int Coluna, int Linhas) const
 {
+    return LargurasConteudo({Coluna}, Linhas).value(0);
+}
+
+QList<int> TGrid::LargurasConteudo(const QList<int> &Colunas, int Linhas) const
+{
+    QList<int> larguras(Colunas.size(), 0);
     QAbstractItemModel *m = model();
-    if (!m || Coluna < 0 || Coluna >= m->columnCount())
-        return 0;
-    QFont fonteTitulo = m_cabecalho->font();
-    if (m_cabecalho->FonteSecao)
-        m_cabecalho->FonteSecao(Coluna, fonteTitulo);
-    const QFontMetrics titulo(fonteTitulo);
-    int largura = 0;
-    for (const QString &l : m_cabecalho->TextoSecao(Coluna).split(QLatin1Char('\n')))
-        largura = std::max(largura, titulo.horizontalAdvance(l));
-    // room for the sort image and the section's margins
-    largura += 6 + 18;
-    const int n = std::min(m->rowCount(), Linhas);
-    for (int r = 0; r < n; ++r) {
-        const QModelIndex i = m->index(r, Coluna);
-        const QVariant f = m->data(i, Qt::FontRole);
-        const QFontMetrics fm(f.isValid() ? f.value<QFont>() : font());
-        largura = std::max(largura, fm.horizontalAdvance(m->data(i, Qt::DisplayRole).toString()) + 10);
+    if (!m)
+        return larguras;
+    const auto valida = [m](int c) { return c >= 0 && c < m->columnCount(); };
+    for (int k = 0; k < Colunas.size(); ++k) {
+        const int c = Colunas[k];
+        if (!valida(c))
+            continue;
+        QFont fonteTitulo = m_cabecalho->font();
+        if (m_cabecalho->FonteSecao)
+            m_cabecalho->FonteSecao(c, fonteTitulo);
+        const QFontMetrics titulo(fonteTitulo);
+        int largura = 0;
+        for (const QString &l : m_cabecalho->TextoSecao(c).split(QLatin1Char('\n')))
+            largura = std::max(largura, titulo.horizontalAdvance(l));
+        // room for the sort image and the section's margins
+        larguras[k] = largura + 6 + 18;
     }
-    return largura;
+    const QFontMetrics padrao(font());
+    const int n = std::min(m->rowCount(), Linhas);
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; k < Colunas.size(); ++k) {
+            if (!valida(Colunas[k]))
+                continue;
+            const QModelIndex i = m->index(r, Colunas[k]);
+            const QVariant f = m->data(i, Qt::FontRole);
+            const int texto = f.isValid() ? QFontMetrics(f.value<QFont>()).horizontalAdvance(m->data(i).toString())
+                                          : padrao.horizontalAdvance(m->data(i).toString());
+            larguras[k] = std::max(larguras[k], texto + 10);
+        }
+    return larguras;
 }
 
 int TGrid::CaracteresDePixels(int Pixels) const

@@ -66,6 +66,10 @@ public:
     // The width (pixels) that shows a column's title lines and the texts of its first
     // Linhas rows in full.
     int LarguraConteudo(int Coluna, int Linhas = 200) const;
+    // The same for several columns at once, one width for each: the rows are read one after
+    // the other, each once for all the columns (a row's calculated fields are worked out
+    // once, not once for each column).
+    QList<int> LargurasConteudo(const QList<int> &Colunas, int Linhas = 200) const;
 
 signals:
     // A title was clicked (model column).

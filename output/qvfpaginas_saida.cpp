@@ -382,19 +382,31 @@ void TPaginaGrid::apliqueLargurasGrid()
     if (!m_modelo || !m_dados)
         return;
     m_ajustando = true;
+    // A width the user or the analysis gave stays; a default one grows to show the title
+    // and the values in full (up to a limit, for long texts). The viewer, where no width
+    // can be set and saved, shows a package's columns as the program that made it showed
+    // them: wide enough for the title and the values. The columns that grow are measured
+    // together, each row read once.
+    QList<int> colunas, medir;
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
         const int f = m_modelo->fieldAt(c);
-        const int largura = f >= 0 ? m_dados->field(f).displayWidth : 0;
-        if (largura <= 0)
+        if (f < 0 || m_dados->field(f).displayWidth <= 0)
             continue;
-        int pixels = Grid->PixelsDeCaracteres(largura);
-        // A width the user or the analysis gave stays; a default one grows to show the
-        // title and the values in full (up to a limit, for long texts). The viewer, where
-        // no width can be set and saved, shows a package's columns as the program that made
-        // it showed them: wide enough for the title and the values.
+        colunas << c;
         const TPropriedadesColuna *p = Propriedades().Colunas.Find(m_dados->field(f).name);
         if (!p || !p->TemLargura() || EhVisualizador())
-            pixels = std::max(pixels, std::min(Grid->LarguraConteudo(c), Grid->PixelsDeCaracteres(60)));
+            medir << c;
+    }
+    // The first 200 rows, fewer when there are many columns: the cells read stay about
+    // 20,000, and never fewer than a screenful of rows.
+    constexpr int Linhas = 200, Celulas = 20000, Tela = 40;
+    const int linhas = std::clamp(Celulas / int(std::max<qsizetype>(1, medir.size())), Tela, Linhas);
+    const QList<int> conteudo = Grid->LargurasConteudo(medir, linhas);
+    qsizetype k = 0;
+    for (int c : colunas) {
+        int pixels = Grid->PixelsDeCaracteres(m_dados->field(m_modelo->fieldAt(c)).displayWidth);
+        if (k < medir.size() && medir[k] == c)
+            pixels = std::max(pixels, std::min(conteudo[k++], Grid->PixelsDeCaracteres(60)));
         Grid->setColumnWidth(c, pixels);
     }
     m_ajustando = false;

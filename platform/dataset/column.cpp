@@ -182,6 +182,10 @@ double toDouble(qint64 units, int scale)
 {
     if (scale <= 0) return double(units);
     if (scale <= 18 && units % kPow10[scale] == 0) return double(units / kPow10[scale]);
+    // Units and power of ten both exact as doubles: their quotient, rounded once, is the
+    // nearest double of the decimal, as the text would give it.
+    constexpr qint64 exato = qint64(1) << 53;
+    if (scale <= 18 && units <= exato && units >= -exato) return double(units) / double(kPow10[scale]);
     // through the text, so that 0.1 comes back as the nearest double of "0.1"
     return format(units, scale).toDouble();
 }

@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <bit>
+#include <limits>
+
 using namespace ombrix::dataset;
 
 namespace {
@@ -137,6 +140,30 @@ private slots:
                          value(r));
             c.clear();
         }
+    }
+
+    // A decimal read as a real number is the nearest double of its text, whichever way it
+    // is worked out: near the limits of exact doubles, many digits, negative values.
+    void decimalAsDouble_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("um décimo") << qint64(1) << 1;
+        QTest::newRow("centavos") << qint64(-123456789) << 2;
+        QTest::newRow("2^53 em milésimos") << (qint64(1) << 53) << 3;
+        QTest::newRow("2^53 + 1 em milésimos") << (qint64(1) << 53) + 1 << 3;
+        QTest::newRow("negativo além de 2^53") << -(qint64(1) << 53) - 7 << 4;
+        QTest::newRow("dezoito casas") << qint64(999999999999999999) << 18;
+        QTest::newRow("dezoito casas, poucos dígitos") << qint64(-3) << 18;
+        QTest::newRow("máximo") << std::numeric_limits<qint64>::max() << 7;
+    }
+    void decimalAsDouble()
+    {
+        QFETCH(qint64, units);
+        QFETCH(int, scale);
+        // the same double, bit for bit (QCOMPARE of doubles allows a difference)
+        QCOMPARE(std::bit_cast<quint64>(decimal::toDouble(units, scale)),
+                 std::bit_cast<quint64>(decimal::format(units, scale).toDouble()));
     }
 };
 
