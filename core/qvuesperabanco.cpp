@@ -39,6 +39,7 @@ using Relogio = std::chrono::steady_clock;
 // pause between two cancels of one wait and their number, and how long a wait may last
 // once the program was asked to end.
 constexpr auto PausaCancelamento = std::chrono::seconds(5);
+constexpr auto PausaCancelamentoAposSinal = std::chrono::seconds(2);
 constexpr auto PausaRepeticao = std::chrono::seconds(1);
 constexpr int TentativasCancelamento = 10;
 constexpr int LimiteAposSinal = 5;
@@ -188,11 +189,40 @@ struct TVigia {
     std::condition_variable Acorda;
     std::list<std::shared_ptr<TEsperaBanco::Estado>> Esperas;
     bool Sinal = false;
+    // After the signal: the servers that took no cancel (frozen, or gone silent). Their
+    // waits get no more time, and no cancel is tried on them again.
+    std::set<QString> Silenciosos;
 };
 TVigia &vigia()
 {
     static TVigia *v = new TVigia;
     return *v;
+}
+
+// The server of a watched connection, as the silent ones are told apart.
+QString servidorDe(const TSessaoParada &A)
+{
+    return A.Driver + QLatin1Char('|') + A.Host + QLatin1Char('|') + QString::number(A.Porta);
+}
+
+// The program ends and the server of E took no cancel: every wait on it (E's, its
+// cancel's own opening, the later ones) is cut now by its sockets. Under the watcher's lock.
+void silencia(TVigia &V, const TEsperaBanco::Estado &E, Relogio::time_point Agora)
+{
+    const QString servidor = servidorDe(E.Alvo);
+    if (!V.Silenciosos.insert(servidor).second)
+        return;
+    GravaLog(QStringLiteral("EsperaBanco - O servidor do banco de dados não atende ao cancelamento; as esperas "
+                            "nele terminam agora."),
+             true, true);
+    for (const auto &e : V.Esperas)
+        if (e->Etapa < 2 && servidorDe(e->Alvo) == servidor) {
+            if (e->Etapa == 0)
+                e->PorSinal = e->InterrompidaPorSinal = true;
+            e->CancelSemConexao = true;
+            e->Proxima = Agora;
+        }
+    V.Acorda.notify_all();
 }
 
 // JaFechada: the sockets were shut down before (a later pass tells only of new ones).
@@ -285,12 +315,15 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
             return;
         }
         // A cancel that hangs (the server stopped answering) does not hold the wait.
-        if (Agora - E->InicioCancel < PausaCancelamento) {
+        if (Agora - E->InicioCancel < (E->PorSinal ? PausaCancelamentoAposSinal : PausaCancelamento)) {
             E->Etapa = 1;
             E->Proxima = Agora + PausaRepeticao;
             return;
         }
     }
+    // The program ends, and the cancel could not reach the server or hangs there.
+    if (cancelavel && E->Etapa < 2 && E->PorSinal)
+        silencia(vigia(), *E, Agora);
     fechaSockets(*E, E->Etapa == 2);
     E->Etapa = 2;
     // An opening may try again on a new socket (PostgreSQL without SSL after SSL, another
@@ -305,11 +338,12 @@ void executaVigia()
     for (;;) {
         const Relogio::time_point agora = Relogio::now();
         Relogio::time_point proxima = Relogio::time_point::max();
-        for (const auto &e : v.Esperas) {
+        for (const auto &e : v.Esperas)
             if (e->Proxima <= agora)
                 interrompe(e, agora);
+        // A step may have brought another wait's forward (a silent server).
+        for (const auto &e : v.Esperas)
             proxima = std::min(proxima, e->Proxima);
-        }
         if (proxima == Relogio::time_point::max())
             v.Acorda.wait(trava);
         else
@@ -381,11 +415,21 @@ TEsperaBanco::TEsperaBanco(const QSqlDatabase &Conexao, Tipo Modo, int Limite)
     iniciaVigia();
     TVigia &v = vigia();
     std::lock_guard<std::mutex> trava(v.Mutex);
-    e.Limite = Limite > 0 ? Limite : LimiteEsperaBanco();
+    // Without a limit of its own, the one of the stop's connection is the one after the signal.
+    const bool soSinal = Limite == SoSinal;
+    e.Limite = soSinal ? LimiteAposSinal : Limite > 0 ? Limite : LimiteEsperaBanco();
     if (v.Sinal)
         e.Limite = std::min(e.Limite, LimiteAposSinal);
     e.PorSinal = v.Sinal;
-    e.Proxima = Relogio::now() + std::chrono::seconds(e.Limite + (e.Abertura ? FolgaAbertura : 0));
+    // After the signal no driver's message on a silent host is waited for.
+    const int folga = e.Abertura && !v.Sinal ? FolgaAbertura : 0;
+    // A wait that the signal alone cuts, begun after it, is cut at once.
+    e.Proxima = soSinal ? (v.Sinal ? Relogio::now() : Relogio::time_point::max())
+                        : Relogio::now() + std::chrono::seconds(e.Limite + folga);
+    if (v.Sinal && v.Silenciosos.count(servidorDe(e.Alvo))) {
+        e.CancelSemConexao = true;
+        e.Proxima = Relogio::now();
+    }
     v.Esperas.push_back(m_estado);
     v.Acorda.notify_all();
 }
@@ -447,6 +491,12 @@ bool MarqueConexaoAberta(QSqlDatabase &Conexao, const TEsperaBanco *Abertura)
         return false;
     d->setProperty(PropriedadeSessao, id);
     return true;
+}
+
+QString IdSessaoMarcada(const QSqlDatabase &Conexao)
+{
+    const QSqlDriver *d = Conexao.driver();
+    return d ? d->property(PropriedadeSessao).toString() : QString();
 }
 
 TSessaoParada SessaoDaConexao(const QSqlDatabase &Conexao, TCodigoDialeto Dialeto, const QString &Id)

@@ -1,7 +1,8 @@
 #pragma once
-// The main thread's waits on its own connection (the login, the tasks' records) are
-// watched from a thread of their own, so that no wait on the database is without an end,
-// even while the main thread and its event loop stand still:
+// The main thread's waits on its own connection (the login, the tasks' records), and the
+// query runner's statement on its worker's connection (the end signal alone cuts that
+// one), are watched from a thread of their own, so that no wait on the database is without
+// an end, even while the main thread and its event loop stand still:
 //  - each watched wait has a time limit (LimiteEsperaBanco: "TEMPO_LIMITE_BANCO" of
 //    section "GERAL" of the program's configuration file, in seconds, 30 by default);
 //  - the system's end signal (SIGTERM, Ctrl+C) ends the wait that runs at once, and every
@@ -13,6 +14,8 @@
 // (MarqueConexaoAberta). When that does not end the wait within a few seconds, or the
 // connection has no session yet (it is being opened, and the host does not answer), the
 // connection's own sockets are shut down, so that the driver's call returns with an error.
+// Once the end signal came, a server that does not take the cancel is given no more than
+// a moment: a frozen server holds the program's end for seconds, not for its limits.
 // The caller sees the statement (or the open) fail, as when the database goes away, and
 // asks Interrompida() why.
 //
@@ -52,8 +55,12 @@ class TEsperaBanco
 {
 public:
     enum class Tipo { Comando, Abertura };
+    // A wait without a time limit that the end signal alone cuts (a query of the user's,
+    // which may run as long as the server lets it).
+    static constexpr int SoSinal = -1;
     // Watches Conexao from now on. Abertura: the connection is about to be opened (its
-    // sockets are told from the ones open now). Limite: seconds (0: LimiteEsperaBanco()).
+    // sockets are told from the ones open now). Limite: seconds (0: LimiteEsperaBanco();
+    // SoSinal: none).
     explicit TEsperaBanco(const QSqlDatabase &Conexao, Tipo Modo = Tipo::Comando, int Limite = 0);
     ~TEsperaBanco();
     TEsperaBanco(const TEsperaBanco &) = delete;
@@ -76,6 +83,8 @@ private:
 // watcher. False when the id could not be read (the connection is then watched by its
 // sockets only).
 bool MarqueConexaoAberta(QSqlDatabase &Conexao, const TEsperaBanco *Abertura = nullptr);
+// The session id that MarqueConexaoAberta read for Conexao (empty when none).
+QString IdSessaoMarcada(const QSqlDatabase &Conexao);
 
 // Opens a connection whose parameters are set, under the watch of its opening (a limit,
 // the end signal), remembers its session for the watcher and runs the dialect's session

@@ -70,6 +70,8 @@ bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro, const TPre
     ombrix::ReinstalaEncerramentoPorSinal();
     if (!aberta)
         return falha(textoErro(db.lastError()));
+    // Its sockets and session, for the watch of its statement.
+    MarqueConexaoAberta(db, &espera);
     if (!ombrix::dataset::DesligaVariosComandos(db))
         return falha(QStringLiteral("O banco recusou a sessão de um comando por vez."));
     for (const QString &cmd : ComandosSessao(tipo)) {
@@ -427,9 +429,9 @@ void TThreadQueryOpen::executa(QSqlDatabase &db, bool Aberta, bool Preparada)
             return;
         }
     }
-    QString id;
+    QString id = IdSessaoMarcada(db);
     const QString sqlId = TextoIdSessao(tipo);
-    if (!sqlId.isEmpty()) {
+    if (id.isEmpty() && !sqlId.isEmpty()) {
         QSqlQuery q(db);
         if (q.exec(sqlId) && q.next())
             id = q.value(0).toString().trimmed();
@@ -449,15 +451,22 @@ void TThreadQueryOpen::executa(QSqlDatabase &db, bool Aberta, bool Preparada)
     GravaLog(QStringLiteral("OpenQuery - Abrindo query: ") + m_nomeDataSet);
     auto ds = std::make_unique<Dataset>();
     ds->setObjectName(m_nomeDataSet);
+    // The statement may run as long as the server lets it, but not past the program's end:
+    // a server that no longer answers (not even the cancel) has this connection shut down.
+    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, TEsperaBanco::SoSinal);
     try {
         ombrix::dataset::openQuery(*ds, db, m_pedido.Sql, m_pedido.Parametros, false, nullptr, m_pedido.Lotes);
     } catch (const ombrix::Erro &e) {
         m_erro = e.mensagem().trimmed().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.mensagem();
-        return;
     } catch (const std::exception &e) {
         m_erro = QString::fromUtf8(e.what());
-        return;
     }
+    if (espera.Interrompida()) {
+        m_interrompida = true;
+        m_erro = espera.Motivo() + (m_erro.isEmpty() ? QString() : QLatin1Char(' ') + m_erro);
+    }
+    if (!m_erro.isEmpty())
+        return;
     ds->moveToThread(m_threadDestino);
     m_linhas = std::move(ds);
 }
@@ -513,6 +522,10 @@ void TExecutorConsulta::fimThread()
     if (!erro.isEmpty() || m_cancelou) {
         if (m_cancelou) {
             GravaLog(QStringLiteral("ThreadQueryOpen - Mensagem original do KILL SESSION: ") + erro);
+            emit failed(Erro(TextoConsultaCancelada(), TipoErro::Cancelado));
+        } else if (t->Interrompida()) {
+            // The end signal stopped it: told as a cancel, the watcher's reason logged.
+            GravaLog(QStringLiteral("ThreadQueryOpen - ") + erro);
             emit failed(Erro(TextoConsultaCancelada(), TipoErro::Cancelado));
         } else {
             emit failed(Erro(erro, TipoErro::Banco));
@@ -593,6 +606,17 @@ bool TExecutorConsulta::cancela(bool Encerramento)
         m_cancelou = true;
         m_cancelando = false;
         GravaLog(QStringLiteral("CancelaConsulta - Consulta cancelada antes de iniciar"));
+        return true;
+    }
+    // On the end signal the watcher of the worker's statement cancels it on the servers that
+    // take a cancel from the session's own account, and shuts its connection down when the
+    // server does not answer: this thread does not wait on that server as well.
+    const TCodigoDialeto dialeto = m_pedido.dialeto();
+    if (Encerramento && ombrix::EncerramentoPorSinalPedido() &&
+        (dialeto == TCodigoDialeto::PostgreSQL || dialeto == TCodigoDialeto::MySQL ||
+         dialeto == TCodigoDialeto::InterBase)) {
+        m_cancelando = false;
+        GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id + QStringLiteral(" parada pelo encerramento do programa"));
         return true;
     }
     QString erro;

@@ -38,7 +38,10 @@
 //    stopped wherever the server allows it, Firebird included (its monitoring table:
 //    DELETE FROM MON$STATEMENTS of the worker's attachment), and also when the user turned
 //    Cancel off: a statement left waiting on the server would hold its locks and its
-//    session after the program is gone.
+//    session after the program is gone. The worker's statement is also a watched wait
+//    (core/qvuesperabanco.h) that the end signal alone cuts: a server that stopped
+//    answering, even to the cancel, has the worker's connection shut down within seconds,
+//    and the query fails as cancelled (TipoErro::Cancelado), the watcher's reason logged.
 #include "core/qvucontexto.h"
 #include "platform/erro.h"
 
@@ -224,6 +227,8 @@ public:
 
     // After the worker ended: the error (empty message when the rows are there) and the rows.
     QString Erro() const { return m_erro; }
+    // After the worker ended: the program's end signal cut its statement (see Erro).
+    bool Interrompida() const { return m_interrompida; }
     std::unique_ptr<ombrix::dataset::Dataset> TomaLinhas();
 
 signals:
@@ -250,6 +255,7 @@ private:
     bool m_executando = false;
 
     QString m_erro;
+    bool m_interrompida = false;
     std::unique_ptr<ombrix::dataset::Dataset> m_linhas;
 };
 

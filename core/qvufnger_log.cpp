@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <atomic>
@@ -20,6 +21,8 @@ namespace {
 QString g_arquivoLog;
 bool g_primeiraGravacao = true;
 std::atomic<bool> g_logAtivo{false};
+std::atomic<bool> g_iniciado{false};
+thread_local bool t_gravando = false; // this thread writes a line (see LogIniciado)
 QMutex g_mutex; // the query worker thread also writes lines
 qint64 g_tamanhoMaximo = TamanhoMaximoLog;
 
@@ -46,6 +49,8 @@ QString VersaoWindows()
 
 bool LogAtivo() { return g_logAtivo.load(std::memory_order_relaxed); }
 
+bool LogIniciado() { return g_iniciado.load() && !t_gravando; }
+
 void DefineLogAtivo(bool Ativo) { g_logAtivo.store(Ativo, std::memory_order_relaxed); }
 
 QString ArquivoLog() { return g_arquivoLog; }
@@ -68,6 +73,8 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
     if (Ordinaria && !Forcada && !LogAtivo())
         return;
     QMutexLocker trava(&g_mutex);
+    t_gravando = true;
+    const auto fim = qScopeGuard([] { t_gravando = false; });
     if (g_arquivoLog.isEmpty()) {
         const QString dir = DiretorioTemporario();
         if (dir.isEmpty())
@@ -121,6 +128,7 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
         resta -= n;
     }
     ::close(fd);
+    g_iniciado = true;
 }
 
 namespace ombrix::log {
@@ -129,6 +137,7 @@ void reiniciaParaTeste()
     QMutexLocker trava(&g_mutex);
     g_arquivoLog.clear();
     g_primeiraGravacao = true;
+    g_iniciado = false;
     g_tamanhoMaximo = TamanhoMaximoLog;
 }
 

@@ -9,6 +9,11 @@
 
 void GravaLog(const QString &Mensagem, bool Ordinaria = true, bool Forcada = false);
 
+// True once this program wrote the first line of its run (the file is its own from then
+// on: a line written before, by a second instance say, would set aside the log of the
+// one that runs), and the calling thread is not writing a line right now.
+bool LogIniciado();
+
 // The switch of the ordinary lines ("Ativar log"): off at program load.
 bool LogAtivo();
 void DefineLogAtivo(bool Ativo);

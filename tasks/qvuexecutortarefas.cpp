@@ -385,10 +385,12 @@ bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaEx
     const TComandoSQL c = ComandoReservaTarefa(m_contexto, Proxima, Tarefa.CodFil, Tarefa.Sequen, Execucao.Devida);
     GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
     return vigiado(m_conexao, [&](const TEsperaBanco &espera) {
+        // The statement outlives the transaction: a failed one is freed on the server after
+        // the rollback (PostgreSQL refuses to free it in the aborted transaction).
+        QSqlQuery q(m_conexao);
         ombrix::TransactionGuard transacao(m_conexao);
         int linhas = 0;
         {
-            QSqlQuery q(m_conexao);
             try {
                 ExecutaComandoSQL(q, c);
             } catch (const Erro &e) {

@@ -16,7 +16,8 @@
 //   reason, the waiting one logs in by itself once the server is back and runs its task;
 // - SIGTERM ends it in order on PostgreSQL, MariaDB and Firebird (servers of its own too),
 //   its lock released; during a task whose query waits on the server (PostgreSQL,
-//   MariaDB), the query is stopped there and the run told interrupted;
+//   MariaDB), the query is stopped there and the run told interrupted; and within
+//   seconds with the server frozen meanwhile (the next start tells the run);
 // - nothing waits without an end: no default printer, a host that takes the connection and
 //   never answers, a remembered password that no longer holds: the command-line run ends
 //   with 1 and the reason; SIGTERM while the login or the claim of a task (its write of
@@ -680,6 +681,9 @@ private slots:
         QString saida;
         QCOMPARE(executaEXT(&saida), 0);
         QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Certa (Consulta).TXT")).size() > 0, qPrintable(saida));
+        // The console holds the program's own lines: no window is raised on a platform
+        // without windows.
+        QVERIFY2(!saida.contains(QStringLiteral("This plugin does not support")), qPrintable(saida));
 
         QVERIFY(soEstas());
         QVERIFY(tarefa(QStringLiteral("Sumida"), {{"NOMCON", "Exemplos/NaoExiste.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
@@ -836,6 +840,78 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The task is still active (held back again, so that the other tests run alone).
+        QVERIFY(soEstas(a.Db));
+    }
+
+    // The processes of server Servidor of this test ("pg": the postmaster and its
+    // backends) stopped (SIGSTOP) or let go on (SIGCONT), as a frozen host would be.
+    bool congela(const QString &Servidor, bool Congela)
+    {
+        QString saida;
+        const bool ok =
+            bash(QStringLiteral("p=$(head -n1 \"%1/%2.pid\") && [ -n \"$p\" ] && for q in $p $(pgrep -P \"$p\"); do "
+                                "kill -%3 \"$q\" || exit 1; done")
+                     .arg(m_run.filePath(QStringLiteral("srv")), Servidor,
+                          Congela ? QStringLiteral("STOP") : QStringLiteral("CONT")),
+                 &saida) == 0;
+        if (!ok)
+            qInfo().noquote() << saida;
+        return ok;
+    }
+
+    // SIGTERM while its task's query waits on a server that is frozen meanwhile (no answer
+    // to anything, the cancel included): Dravik ends in order within seconds, with the
+    // first signal, its connections to that server shut down. The run's start record,
+    // which the frozen server could not take back, is told interrupted by the next start,
+    // which runs the task again.
+    void sigtermServidorCongelado_data()
+    {
+        sigtermCancelaConsulta_data();
+    }
+    void sigtermServidorCongelado()
+    {
+        QFETCH(QString, servidor);
+        Ambiente a;
+        QVariant seq;
+        QVERIFY(soATarefa(servidor, QStringLiteral("Congelada"), &a, &seq));
+        QVERIFY(soEstas(a.Db));
+        QProcess dravik;
+        bool congelado = false;
+        const auto fim = qScopeGuard([&] {
+            if (congelado)
+                congela(servidor, false);
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+        });
+        QVERIFY(tarefaPresa(dravik, a, seq));
+        QVERIFY(congelado = congela(servidor, true));
+
+        // It ends in about two seconds; without the watch of the task's own connection it
+        // never did. The bound is wide.
+        QElapsedTimer t;
+        t.start();
+        dravik.terminate();
+        const bool terminou = dravik.waitForFinished(60000);
+        const qint64 ms = t.elapsed();
+        congelado = !congela(servidor, false);
+        QVERIFY2(terminou, qPrintable(leArquivo(a.Log).right(3000)));
+        QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
+        QCOMPARE(dravik.exitStatus(), QProcess::NormalExit);
+        const QString log = leArquivo(a.Log);
+        QVERIFY2(log.contains(QStringLiteral("Encerramento pedido pelo sistema (SIGTERM)")), qPrintable(log.right(3000)));
+        QVERIFY(log.contains(QStringLiteral("Espera no banco de dados interrompida: encerramento pedido pelo sistema.")));
+        QVERIFY(!QFileInfo::exists(trava(a.Home)));
+        soltaClientes();
+
+        QVERIFY(soEstas(a.Db));
+        QVERIFY(executa(a.Db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString()));
+        QString saida;
+        QCOMPARE(executaEXT(&saida, nullptr, {}, &a), 0);
+        QVERIFY2(saida.contains(QStringLiteral("Execução interrompida: a tarefa Congelada começou em ")), qPrintable(saida));
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Clientes por UF.QVF' AND QTDLIN > 0")),
+                 1);
         QVERIFY(soEstas(a.Db));
     }
 
@@ -1289,6 +1365,9 @@ private slots:
             return;
         // The task, due, did not run: the status says so.
         QCOMPARE(dravik.exitCode(), 1);
+        // The cut claim's statement was freed after its rollback, not refused on the console.
+        const QString console = QString::fromUtf8(dravik.readAll());
+        QVERIFY2(!console.contains(QStringLiteral("Unable to free statement")), qPrintable(console));
         soltaClientes();
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI")), 0);
