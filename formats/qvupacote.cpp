@@ -376,12 +376,23 @@ QList<QStringList> leiaTextos(const QString &arquivo, const QString &tabela, con
     b.confiraIntegridade();
     QList<QStringList> r;
     sq::Statement st(b.db(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(listaColunas(colunas), sq::quoteIdent(tabela)));
+    // A column's text equal to the one of the row before shares its storage: many rows
+    // repeat the same few values ("N", "0"), and each would otherwise be a text of its own.
+    QStringList anterior(colunas.size());
     while (st.step()) {
         orcamento.gaste(custoLinha(st.get(), int(colunas.size())));
         QStringList l;
-        for (int i = 0; i < colunas.size(); ++i)
-            l << st.text(i);
-        r << l;
+        l.reserve(colunas.size());
+        for (int i = 0; i < colunas.size(); ++i) {
+            const void *p = sqlite3_column_text16(st.get(), i);
+            const qsizetype n = sqlite3_column_bytes16(st.get(), i) / 2;
+            QString &a = anterior[i];
+            if (p && !a.isNull() && a.size() == n && std::memcmp(a.utf16(), p, size_t(n) * 2) == 0)
+                l << a;
+            else
+                l << (a = p ? QString::fromUtf16(static_cast<const char16_t *>(p), n) : QString());
+        }
+        r << std::move(l);
     }
     return r;
 }
