@@ -57,14 +57,6 @@ inline void iniciaEstacao(const QTemporaryDir &Home, TEdicao Edicao = TEdicao::O
     DefineEdicao(Edicao);
 }
 
-// For a _data slot: the column "servidor" (a Server as int) and one row per test server.
-inline void umaLinhaPorServidor()
-{
-    QTest::addColumn<int>("servidor");
-    for (Server s : allServers())
-        QTest::newRow(qPrintable(serverName(s))) << int(s);
-}
-
 // What the login page confirms for the sample user ANA on that server's sample database.
 inline TEntradaLogin entradaAna(Server S)
 {

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace ombrix::test {
 
@@ -29,6 +30,14 @@ TCodigoDialeto dialectCode(Server s);    // PostgreSQL, MySQL (MariaDB), InterBa
 bool serverConfigured(Server s);         // its environment is present
 bool serversRequired();                  // OMBRIX_REQUIRE_SERVERS=1
 QList<Server> allServers();
+
+// For a _data slot: the column "servidor" (a Server as int) and one row per test server.
+inline void umaLinhaPorServidor()
+{
+    QTest::addColumn<int>("servidor");
+    for (Server s : allServers())
+        QTest::newRow(qPrintable(serverName(s))) << int(s);
+}
 
 struct ServerParams {
     QString driver, host, database, user, password;

@@ -180,12 +180,7 @@ class TstProcessos : public QObject
     Q_OBJECT
 
 private slots:
-    void servidores_data()
-    {
-        QTest::addColumn<int>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
-    }
+    void servidores_data() { ombrix::test::umaLinhaPorServidor(); }
 
     // Four runs of one user started together on an empty cache: one builds the cache, the
     // others wait for it and read it; all four give the same rows.

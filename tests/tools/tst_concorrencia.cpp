@@ -54,12 +54,7 @@ class TstConcorrencia : public QObject
     Q_OBJECT
 
 private slots:
-    void servidores_data()
-    {
-        QTest::addColumn<int>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
-    }
+    void servidores_data() { ombrix::test::umaLinhaPorServidor(); }
 
     void mendrel_data() { servidores_data(); }
     void mendrel()

@@ -74,12 +74,7 @@ class TstImportaSql : public QObject
     Q_OBJECT
 
 private slots:
-    void servidores_data()
-    {
-        QTest::addColumn<int>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
-    }
+    void servidores_data() { ombrix::test::umaLinhaPorServidor(); }
 
     // A folder with a hostile text in a filter, a join rule or an expression is refused,
     // naming the table, the row and the column, and nothing in the database changes.
