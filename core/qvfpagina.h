@@ -54,8 +54,6 @@ struct TEstadoAssistente {
     // 1 normally, 0 while the walk back (VoltaPaginas) runs: work that only the user
     // needs (the source combo, focus moves) is skipped during a walk.
     int MarcaPercurso = 1;
-    // Path of the open saved format; empty for a new query.
-    QString NomeFormato;
     // A jump of the "Wizard" button is in progress.
     bool SaltoWizard = false;
     // Server edition: the saved format of the current task action.
@@ -68,11 +66,10 @@ struct TEstadoAssistente {
     // The caption of the order panel's home: "VAZIO" while the order, synthesis and ABC
     // panels sit in the tabs of the run page, that is for a query run from page 14.
     QString CaptionOrdemPai;
-    // The outcome of the last run with rows, "Selecionados <n> em <hh:mm:ss>", for the grid
-    // page.
-    QString Selecionados;
-    // (The change marks of the open analysis are the analysis' own: the form reaches
-    // them through TServicosShell::Alteracoes.)
+    // (The change marks and the file of the open analysis are the analysis' own: the form
+    // reaches the marks through TServicosShell::Alteracoes, and signals when the user
+    // walks back from the run page or starts over, after which the file no longer applies,
+    // TfrmLogoAppForm::FormatoDeixado.)
 };
 
 class TPagina

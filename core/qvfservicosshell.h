@@ -39,7 +39,7 @@ public:
     // one-argument form switches from the page in front.
     virtual bool MudaPagina(TIdPagina De, TIdPagina Para, QObject *Sender = nullptr) = 0;
     virtual bool MudaPagina(TIdPagina Para) = 0;
-    // The wizard's shared state (page flow, walk marker, open format).
+    // The wizard's shared state (page flow, walk marker, the result page of "Wizard").
     virtual TEstadoAssistente &EstadoAssistente() = 0;
     // A new query starts: every part resets what it keeps per query.
     virtual void ComecaNovaConsulta() = 0;
@@ -67,8 +67,6 @@ public:
     virtual TSessaoBanco &Sessao() = 0;
     virtual TDadosSessao &DadosSessao() const = 0;
     virtual TTabelasCache &TabelasCache() const = 0;
-    // Files extracted for the open result, removed when the program ends.
-    virtual QStringList &ArquivosExtraidos() = 0;
     virtual QString PastaFormatos() const = 0;
     virtual QString CaptionSemArquivo() const = 0;
     virtual bool Fechando() const = 0;

@@ -15,8 +15,8 @@ QString PastaTemporaria();
 // in the private temporary folder, exclusively (never an existing name, never through a
 // link). Up to 501 names are tried. The path without the extension goes onto Extraidos,
 // the list of the run's temporary files that its owner gives to ApagaArquivosExtraidos in
-// the end (the main form's, when it closes). Returns the full path, or an empty text when
-// no file was made.
+// the end (the open result's, when it starts over or its form closes). Returns the full
+// path, or an empty text when no file was made.
 QString CriaArquivoTemporario(const QString &Extensao, QStringList &Extraidos);
 
 // Deletes, for each base path of Extraidos, every file in its folder named

@@ -1,6 +1,7 @@
 #include "core/qvuresultado.h"
 
 #include "core/qvudadossessao.h"
+#include "core/qvufnger_arquivos.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupropcol.h"
 
@@ -35,6 +36,8 @@ void TResultadoAnalise::Recomece()
 {
     qr_SQLGrid->close();
     qr_SQLGrid->clearRows();
+    // Nothing reads the last result's temporary files any more.
+    ApagaArquivosExtraidos(ArquivosExtraidos);
     qr_SqlEXP->SQL.clear();
     qr_SqlEXP->Parametros.clear();
     Propriedades.Colunas.Clear();
@@ -42,6 +45,7 @@ void TResultadoAnalise::Recomece()
     ColunasMemo.clear();
     EditoresCelula.clear();
     OcultaProporcoes = false;
+    Selecionados.clear();
     emit NovoResultado();
 }
 

@@ -52,10 +52,18 @@ public:
     // Proportion columns are hidden when a result opens (the synthesis page's
     // "Proporcionalidade" shows "Não Apresentar").
     bool OcultaProporcoes = false;
+    // The outcome of the last run with rows, "Selecionados <n> em <hh:mm:ss>" (a package's:
+    // "Selecionados <n> registro(s)"), which the grid page shows under the rows.
+    QString Selecionados;
+    // The base paths of the temporary files made for the result (an ABC's table), for
+    // ApagaArquivosExtraidos: when the result starts over, or else when the form closes
+    // (the shell hands them to its closing).
+    QStringList ArquivosExtraidos;
 
     // A new analysis starts: the result holds nothing of the last one (no statement, no
-    // rows, the display properties of a new query) and what the windows show of it is
-    // dressed and filtered anew (NovoResultado).
+    // rows, the display properties of a new query, no "Selecionados" text; its temporary
+    // files removed, the rows that read them being closed) and what the windows show of
+    // it is dressed and filtered anew (NovoResultado).
     void Recomece();
 
     void qr_SQLGridBeforeOpen(ombrix::dataset::Dataset &DataSet);

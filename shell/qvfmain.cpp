@@ -226,7 +226,6 @@ void TfrmLogoAppForm::InicieQuorvia()
     Fundo->setCurrentWidget(PanelFundo);
 
     logInicio(QStringLiteral("InicieQuorvia - Inicializando variaveis"));
-    ListaArquivosExtraidos.clear();
     m_fechando = false;
     m_loginAutomatico = false;
     m_captionSemArquivo = windowTitle();

@@ -170,7 +170,7 @@ public:
     TContextoSessao &Contexto() override { return m_contexto; }
     const TContextoSessao &Contexto() const { return m_contexto; }
 
-    // The wizard's shared state (page flow, walk marker, open format).
+    // The wizard's shared state (page flow, walk marker, the result page of "Wizard").
     TEstadoAssistente Assistente;
     TEstadoAssistente &EstadoAssistente() override { return Assistente; }
     // What the form's creation and its login give to forms built later (crash dialog
@@ -215,8 +215,6 @@ public:
     bool PassagemAutomatica() const { return m_passagemAutomatica; }
     bool Fechando() const override { return m_fechando; }
     void DefineFechando(bool f) { m_fechando = f; }
-    QStringList ListaArquivosExtraidos;
-    QStringList &ArquivosExtraidos() override { return ListaArquivosExtraidos; }
     QWidget *Janela() override { return this; }
     void MostraNomeNoTitulo(const QString &Nome) override;
     bool ImpressaoPropria(TIdPagina Pagina, QObject *Sender, const QString &Impressora, int Copias) override;
@@ -281,6 +279,10 @@ signals:
     // A new query starts: each part resets what it keeps per query, in connection order
     // ("Novo" signals it after the permission checks, before page 2).
     void NovaConsulta();
+    // The wizard walks back (VoltaPaginas: "Voltar" on the run page, "Início"): the open
+    // analysis is no longer its file's, whose document no longer applies to the query
+    // built next.
+    void FormatoDeixado();
     // A saved format was chosen to be opened (to edit or to run, as Assistente.Situacao
     // says): Caminho is its file, Nome its name in the library.
     void FormatoPedido(const QString &Caminho, const QString &Nome);

@@ -186,7 +186,6 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         break;
     case TIdPagina::pgExecutaFormato:
         VoltaPaginas(Sender);
-        Assistente.NomeFormato.clear();
         if (!Assistente.WIZARD.isEmpty())
             bt_Wizard->setEnabled(false);
         break;
@@ -200,7 +199,8 @@ void TfrmLogoAppForm::VoltaPaginas(QObject *Sender)
 {
     TCursorEspera espera;
     Assistente.ExibePaginas = false;
-    Assistente.NomeFormato.clear();
+    // Walking back (from the run page, or to the start) leaves the open analysis' file.
+    emit FormatoDeixado();
     Assistente.MarcaPercurso = 0;
     const auto fim = qScopeGuard([this] {
         Assistente.ExibePaginas = true;
@@ -243,7 +243,6 @@ void TfrmLogoAppForm::TbIniciarClick(QObject *Sender)
         VoltaPaginas(Sender);
         m_paginaSenha->MostraPainelSenha(true);
         Assistente.CaptionOrdemPai.clear();
-        Assistente.NomeFormato.clear();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/qvfcfini.h"
 #include "shell/qvfmain.h"
 #include "shell/qvfpaginasenha.h"
+#include "core/qvuresultado.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <utility>
 
 namespace {
 
@@ -245,9 +247,9 @@ bool TfrmLogoAppForm::FormCloseQuery()
     e.FormatoAlterado = (pagina == TIdPagina::pgGrid || pagina == TIdPagina::pgPreview || pagina == TIdPagina::pgDecisor)
                         && m_alteracoes && m_alteracoes->FormatoAlterado();
     Fechamento.ArquivoIni = m_arquivoConfiguracao;
-    // The form's list of the run's files goes to the clean-up.
-    Fechamento.ArquivosExtraidos += ListaArquivosExtraidos;
-    ListaArquivosExtraidos.clear();
+    // The temporary files of the open result go to the clean-up.
+    if (m_resultado)
+        Fechamento.ArquivosExtraidos += std::exchange(m_resultado->ArquivosExtraidos, {});
     return Fechamento.FormCloseQuery(e);
 }
 

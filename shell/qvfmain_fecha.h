@@ -15,8 +15,9 @@
 //
 // Temporary files: the report spool files "QRP*.TMP" are looked for only in this process's
 // own spool folder (PastaSpoolRelatorios), so a second program of the suite running for the
-// same user keeps its own; the files of ListaArquivosExtraidos go through
-// ApagaArquivosExtraidos ("base.*" and "base_*", inside the private temporary folder only).
+// same user keeps its own; the temporary files of the open result
+// (TResultadoAnalise::ArquivosExtraidos) go through ApagaArquivosExtraidos ("base.*" and
+// "base_*", inside the private temporary folder only).
 #include "core/qvupreferencias.h"
 
 #include <QString>

@@ -78,7 +78,6 @@ void TfrmLogoAppForm::InicieQuorviaVisualizador()
     Fundo->setCurrentWidget(PanelFundo);
 
     logInicio(QStringLiteral("InicieQuorvia - Inicializando variaveis"));
-    ListaArquivosExtraidos.clear();
     m_loginAutomatico = false;
     m_captionSemArquivo = windowTitle();
     AjusteFormatosRegionais();

@@ -48,19 +48,6 @@ namespace {
 // The title of the messages of a format file's reading.
 QString tituloLeitura() { return QStringLiteral("OMBRIX BI - Lendo formato..."); }
 
-// The document of the open analysis while the wizard's format path is its path (a new
-// query clears the wizard's path).
-const TDocumentoAnalise *analiseAberta(TServicosShell &Form, const TAnalise &a)
-{
-    return a.Documento && !a.Caminho.isEmpty() && a.Caminho == Form.EstadoAssistente().NomeFormato ? &*a.Documento : nullptr;
-}
-void guardeAnalise(TEstadoAssistente &Estado, TAnalise &a, const QString &Caminho, const TDocumentoAnalise &Doc)
-{
-    a.Caminho = Caminho;
-    a.Documento = Doc;
-    Estado.NomeFormato = Caminho;
-}
-
 QString nomeCampo(const TItemCampo &c)
 {
     return c.NomCpo.section(QLatin1Char(';'), 0, 0);
@@ -154,10 +141,10 @@ TDocumentoAnalise monteAnalise(TServicosShell &Form, TAnalise &Analise)
 {
     const TAssistenteConsulta &A = *Analise.Assistente;
     TDocumentoAnalise d = NovaAnalise(EhServidor() ? TEdicaoFormato::Dravik : TEdicaoFormato::Lumera);
-    const TDocumentoAnalise *anterior = analiseAberta(Form, Analise);
+    const TDocumentoAnalise *anterior = Analise.DocumentoAberto();
     if (!anterior)
         GravaLog(QStringLiteral("LeFormato - Arquivo XML antigo não está aberto, provavelmente não existe: ")
-                 + Form.EstadoAssistente().NomeFormato);
+                 + Analise.Caminho);
     if (anterior) {
         d.Impressao.Exportacao = anterior->Impressao.Exportacao;
         d.Cubo = anterior->Cubo;
@@ -380,7 +367,7 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
     else
         ConfigureTelaImpressao(Analise, d.Impressao);
     AplicaEstadoAberto(Form.Contexto(), Analise, d);
-    guardeAnalise(Form.EstadoAssistente(), Analise, Caminho, d);
+    Analise.GuardeArquivo(Caminho, d);
     LeiaGraficoCubo(Analise, d);
     GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
     GravaLog(QStringLiteral("LeFormato - Ajustando os paines princiais"));
@@ -435,7 +422,7 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
 
 void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise)
 {
-    const auto d = analiseAberta(Form, Analise);
+    const TDocumentoAnalise *d = Analise.DocumentoAberto();
     if (!d)
         return;
     TrateColunasVirtuais(Form, Analise, *d);
@@ -480,8 +467,3 @@ void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise)
 }
 
 TDocumentoAnalise AnaliseAtual(TServicosShell &Form, TAnalise &Analise) { return monteAnalise(Form, Analise); }
-
-void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc)
-{
-    guardeAnalise(Estado, Analise, Caminho, Doc);
-}

@@ -12,7 +12,6 @@
 
 class TfrmLogoAppForm;
 class TServicosShell;
-struct TEstadoAssistente;
 class TResultadoAnalise;
 class TAssistenteConsulta;
 class TPaginaAbreFormato;
@@ -23,6 +22,5 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
 // After a run that showed its rows.
 void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise);
 // The open query as an analysis, for the save routine (what the screens do not hold comes
-// from the file it was opened from), and the file just written becoming the open analysis.
+// from the file it was opened from).
 TDocumentoAnalise AnaliseAtual(TServicosShell &Form, TAnalise &Analise);
-void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc);

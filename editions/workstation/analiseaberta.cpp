@@ -20,6 +20,12 @@ TAnalise::TAnalise(TServicosShell &Form)
 
 TAnalise::~TAnalise() = default;
 
+void TAnalise::GuardeArquivo(const QString &Arquivo, std::optional<TDocumentoAnalise> Doc)
+{
+    Caminho = Arquivo;
+    Documento = std::move(Doc);
+}
+
 void TAnalise::Recomece()
 {
     if (Assistente) {

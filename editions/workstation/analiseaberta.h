@@ -42,12 +42,14 @@ struct TPreparoGraficoABC {
 // synthesis and ABC choices, the result's rules and virtual columns, the cube values the
 // next build restores, the print and text-export options, the file it came from or was
 // last saved to with its document as read or written then, its change marks and its
-// result, and the reference to the cube chart's settings. It lives as long as its form:
-// "Novo" and every opening start it over in place and as a whole (Recomece), so that
-// nothing of the previous analysis carries over; the text-export options alone pass on:
-// they last for the program's life unless an opened analysis brings its own.
+// result (with the run's "Selecionados" text and temporary files), and the reference to
+// the cube chart's settings. It lives as long as its form: "Novo" and every opening
+// start it over in place and as a whole (Recomece), so that nothing of the previous
+// analysis carries over; the text-export options alone pass on: they last for the
+// program's life unless an opened analysis brings its own.
 class TAnalise : public QObject
 {
+    Q_OBJECT
 public:
     // The analysis of Form, a child of its window; its result reads the form's session. It
     // binds its result and change marks to the form (TServicosShell::LigueAnalise), for the
@@ -67,8 +69,22 @@ public:
     TResultadoAnalise &Resultado;
     ombrix::cube::TConfiguracaoGraficoCubo *GraficoCubo = nullptr;
 
+    // The file the analysis came from or was last saved to (a package's, for a package;
+    // empty for a new query, and once the user walked back from the run page or to the
+    // start, TfrmLogoAppForm::FormatoDeixado), and its document as read or written then
+    // (none for a package). Saving proposes the file; the crash report names it.
     QString Caminho;
     std::optional<TDocumentoAnalise> Documento;
+    // The document while the analysis is still its file's, else null: its saved column
+    // properties, rules and virtual columns apply to a run, and a save keeps what the
+    // screens do not hold from it.
+    const TDocumentoAnalise *DocumentoAberto() const { return Documento && !Caminho.isEmpty() ? &*Documento : nullptr; }
+    // The analysis is now the file's at Arquivo (read, saved, or a package opened), with
+    // its document Doc as read or written (none: a package).
+    void GuardeArquivo(const QString &Arquivo, std::optional<TDocumentoAnalise> Doc);
+    // The user walked back from the run page or to the start: the query built next is
+    // no longer the file's.
+    void DeixeArquivo() { Caminho.clear(); }
     // The rule list of the open query (colours and marks of the grid, the listing and the
     // record filter), and its form compiled for the result: the pages that show the result
     // ask it here.
@@ -99,8 +115,9 @@ public:
     TPreparoGraficoABC GraficoABC;
 
     // A new analysis ("Novo", a run from the library, every opening): everything above
-    // starts over (the query and its choices from their defaults, the listing printed in
-    // the grid's font, the marks clear, the result empty), the text-export options apart;
+    // starts over (the query and its choices from their defaults, no file, the listing
+    // printed in the grid's font, the marks clear, the result empty and its temporary
+    // files removed), the text-export options apart;
     // and with it what the form and the session keep for the open analysis outside it.
     // The one place where an analysis is started over.
     void Recomece();

@@ -99,10 +99,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &An
     TRegistroPropColuna &registro = Analise.Resultado.Propriedades.Colunas;
     // The open analysis, whose saved column properties go on the columns before the run.
     TAnalise &analise = Analise;
-    const TDocumentoAnalise *doc = analise.Documento && !analise.Caminho.isEmpty()
-                                           && analise.Caminho == Form.EstadoAssistente().NomeFormato
-                                       ? &*analise.Documento
-                                       : nullptr;
+    const TDocumentoAnalise *doc = analise.DocumentoAberto();
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
     const ombrix::query::TColunasVirtuais *virtuais = &analise.ColunasVirtuais();
@@ -117,10 +114,9 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &An
     f.Registro = &registro;
     f.Execucao = ExecucaoDaEstacao(Form);
     f.Execucao.Resultado = Analise.Resultado.qr_SQLGrid;
-    const QString formato = Form.EstadoAssistente().NomeFormato;
-    if (!formato.isEmpty())
-        f.Execucao.NomeConsulta = QFileInfo(formato).fileName();
-    f.ArquivosTemporarios = &Form.ArquivosExtraidos();
+    if (!analise.Caminho.isEmpty())
+        f.Execucao.NomeConsulta = QFileInfo(analise.Caminho).fileName();
+    f.ArquivosTemporarios = &Analise.Resultado.ArquivosExtraidos;
     f.Preparada = [&](const TConsultaMontada &Montada) {
         if (doc)
             AplicaAnaliseAntesDaExecucao(*doc, Montada, registro, op, ctx);
@@ -136,11 +132,11 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &An
     };
     // What follows a run with rows (the classes chosen), before its closing log line.
     f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
-        Form.EstadoAssistente().Selecionados = Execucao.Selecionados;
+        Analise.Resultado.Selecionados = Execucao.Selecionados;
         GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
         GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
         GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
-        MostreResultado(Form, Analise, Montada, Execucao.Selecionados);
+        MostreResultado(Form, Analise, Montada);
         MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, Montada.ABC);
         // The open analysis' virtual columns, column properties and rules.
         AplicaAnaliseAberta(Form, Analise);

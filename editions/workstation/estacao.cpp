@@ -212,7 +212,10 @@ TExtensoesForm ExtensoesPrograma()
 void LigueGanchosFalha(TAplicacaoOmbrix &App, TfrmLogoAppForm &Principal)
 {
     // The report names the open analysis by its file name (empty when none is open).
-    App.NomeConsulta = [p = &Principal] { return QFileInfo(p->Assistente.NomeFormato).fileName(); };
+    App.NomeConsulta = [p = &Principal] {
+        const auto *analise = p->findChild<TAnalise *>(QString(), Qt::FindDirectChildrenOnly);
+        return analise ? QFileInfo(analise->Caminho).fileName() : QString();
+    };
     App.TextosFalha = [p = &Principal] { return p->Componentes.RelatorioFalha; };
     // The unattended server edition only logs a crash once logged in.
     App.SemDialogo = [p = &Principal] { return EhServidor() && p->Sessao().Conectado(); };

@@ -32,7 +32,7 @@ void mostre(TServicosShell &Form, TAnalise &Analise, const QString &Formato, con
             TAnaliseExecutada &r)
 {
     AplicaEstadoAberto(Form.Contexto(), Analise, Doc);
-    AnaliseGravada(Form.EstadoAssistente(), Analise, Formato, Doc);
+    Analise.GuardeArquivo(Formato, Doc);
     LeiaGraficoCubo(Analise, Doc);
     Analise.Resultado.Propriedades.Consulta = r.PropriedadesConsulta;
     Analise.Resultado.Propriedades.Colunas = std::move(*r.Propriedades);
@@ -53,8 +53,8 @@ void mostre(TServicosShell &Form, TAnalise &Analise, const QString &Formato, con
     Analise.Resultado.OcultaProporcoes = !r.Consulta->MostraProporcao;
     Analise.Resultado.qr_SQLGrid->takeData(*r.Dados);
     Analise.Resultado.qr_SQLGrid->open();
-    Form.EstadoAssistente().Selecionados = r.Selecionados;
-    MostreResultado(Form, Analise, *r.Consulta, r.Selecionados);
+    Analise.Resultado.Selecionados = r.Selecionados;
+    MostreResultado(Form, Analise, *r.Consulta);
     MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, r.ABC);
     AplicaAnaliseAberta(Form, Analise);
     Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
@@ -97,7 +97,7 @@ bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QStr
     e.Assistente = &a;
     e.Ordem = &o;
     TAnaliseExecutada r = ExecuteAnalise(doc, e);
-    Form.ArquivosExtraidos() += r.ArquivosTemporarios;
+    Analise.Resultado.ArquivosExtraidos += r.ArquivosTemporarios;
     if (!r.Ok) {
         *Erro = !r.Erro.isEmpty() ? r.Erro
                                   : QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName()

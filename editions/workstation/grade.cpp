@@ -97,7 +97,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
     return g;
 }
 
-void MostreResultado(TServicosShell &Form, TAnalise &Analise, const TConsultaMontada &Consulta, const QString &Selecionados)
+void MostreResultado(TServicosShell &Form, TAnalise &Analise, const TConsultaMontada &Consulta)
 {
     Analise.DiaMesAno = Consulta.cSQLDiaMesAno;
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
@@ -107,5 +107,5 @@ void MostreResultado(TServicosShell &Form, TAnalise &Analise, const TConsultaMon
     g->DefinaDescricaoFiltros(Consulta.DescricaoFiltros.join(QStringLiteral("\r\n")));
     // A new result is dressed anew even when its field names are those of the last one.
     g->TrataColunas();
-    g->DefinaTextoSelecionados(Selecionados);
+    g->DefinaTextoSelecionados(Analise.Resultado.Selecionados);
 }

@@ -57,9 +57,9 @@ QString pastaBiblioteca(TServicosShell &Form)
 
 // The name a mailed file and its subject take: the open analysis's file name, or for an
 // analysis never saved its query title.
-QString nomeEmail(TServicosShell &Form)
+QString nomeEmail(TServicosShell &Form, const TAnalise &Analise)
 {
-    const QString aberto = QFileInfo(Form.EstadoAssistente().NomeFormato).completeBaseName();
+    const QString aberto = QFileInfo(Analise.Caminho).completeBaseName();
     if (!aberto.isEmpty())
         return aberto;
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
@@ -67,9 +67,10 @@ QString nomeEmail(TServicosShell &Form)
 }
 
 // The target of the save, or empty when the user gave up.
-QString escolhaAlvo(TServicosShell &Form, const QString &Descricao, const QString &Extensao, bool ParaEmail)
+QString escolhaAlvo(TServicosShell &Form, const TAnalise &Analise, const QString &Descricao, const QString &Extensao,
+                    bool ParaEmail)
 {
-    const QString aberto = Form.EstadoAssistente().NomeFormato;
+    const QString aberto = Analise.Caminho;
     if (ParaEmail) {
         QString erro;
         const QString pasta = ombrix::paths::privateTempDir(&erro);
@@ -77,7 +78,7 @@ QString escolhaAlvo(TServicosShell &Form, const QString &Descricao, const QStrin
             falha(Form, erro);
             return {};
         }
-        return pasta + nomeEmail(Form) + u'.' + Extensao;
+        return pasta + nomeEmail(Form, Analise) + u'.' + Extensao;
     }
     QString alvo;
     if (EhServidor()) {
@@ -152,7 +153,7 @@ bool graveAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Alvo, 
     Analise.Alteracoes.MarcaCuboAlterado(false);
     // A copy mailed from the temporary folder does not become the open analysis.
     if (!ParaEmail) {
-        AnaliseGravada(Form.EstadoAssistente(), Analise, Alvo, d);
+        Analise.GuardeArquivo(Alvo, d);
         Form.MostraNomeNoTitulo(QFileInfo(Alvo).completeBaseName());
     }
     log(QStringLiteral("GravaFormato - Refresh na lista de arquivos"));
@@ -239,7 +240,7 @@ void GravaFormato(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Descr
 {
     log(QStringLiteral("GravaFormato - Inicio"));
     log(QStringLiteral("GravaFormato - Configuracoes de propriedades"));
-    const QString alvo = escolhaAlvo(Form, Descricao, Extensao, ParaEmail);
+    const QString alvo = escolhaAlvo(Form, Analise, Descricao, Extensao, ParaEmail);
     if (alvo.isEmpty())
         return;
     if (Form.PaginaAtual() == TIdPagina::pgGrid)
@@ -269,7 +270,7 @@ void GravaFormato(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Descr
             TPedidoEmail pedido;
             pedido.Anexos = {alvo};
             pedido.AnexosTemporarios = true;
-            pedido.Assunto = QStringLiteral("Relatório: ") + nomeEmail(Form);
+            pedido.Assunto = QStringLiteral("Relatório: ") + nomeEmail(Form, Analise);
             pedido.Prepara = escreva;
             envio(Form.Janela(), pedido);
         }

@@ -267,7 +267,9 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
     Form.DadosSessao().Contexto = &Form.Contexto();
     DefinePrefixosColuna(Form.Contexto(), true);
     Form.EstadoAssistente().Situacao = 2;
-    Form.EstadoAssistente().NomeFormato = Caminho;
+    // The analysis is the package's: saving proposes it; no analysis file's document
+    // applies to it.
+    Analise.GuardeArquivo(Caminho, std::nullopt);
     try {
         restaureColunas(Form.TabelasCache(), Analise, *c.OxCol);
     } catch (const ombrix::Erro &e) {
@@ -317,14 +319,14 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
     TrateColunasVirtuais(Form, Analise, d);
-    Form.EstadoAssistente().Selecionados = TextoSelecionados(Analise.Resultado.qr_SQLGrid->recordCount());
+    Analise.Resultado.Selecionados = TextoSelecionados(Analise.Resultado.qr_SQLGrid->recordCount());
     if (TResultadoGrid *g = paginaGrid(Form)) {
         g->DefinaAgrupamento(QStringLiteral(" "));
         g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));
         g->HabilitaAplicarFiltro(false);
         g->HabilitaFiltroRegras(!regras.isEmpty());
         g->TrataColunas();
-        g->DefinaTextoSelecionados(Form.EstadoAssistente().Selecionados);
+        g->DefinaTextoSelecionados(Analise.Resultado.Selecionados);
         const QString rotulo = c.Vetor(QStringLiteral("LABELGRID")).value(0);
         g->DefinaTitulo(rotulo.isEmpty() ? (pc.TITULO.isEmpty() ? Titulo : pc.TITULO) : rotulo);
     }

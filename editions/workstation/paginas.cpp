@@ -148,6 +148,7 @@ void AcrescentePaginasEstacao(TExtensoesForm &E, std::shared_ptr<TAnalisesAberta
         // "Novo", a run from the library and every opening start the analysis over, all of
         // it in one place.
         QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, analise, [analise] { analise->Recomece(); });
+        QObject::connect(&f, &TfrmLogoAppForm::FormatoDeixado, analise, [analise] { analise->DeixeArquivo(); });
     });
     AcrescenteExecutorTarefas(E, A);
     AcrescenteExportacoes(E, A);

@@ -1,5 +1,8 @@
 // The main form's close and its preference handlers.
+#include "core/qvufnger_alteracoes.h"
+#include "core/qvufnger_arquivos.h"
 #include "core/qvufnger_log.h"
+#include "core/qvuresultado.h"
 #include "core/qvfcfini.h"
 #include "shell/qvfmain.h"
 #include "core/qvufnger_cripto.h"
@@ -79,6 +82,22 @@ private slots:
         QVERIFY(!f.isVisible());
         ombrix::test::componente<QAction>(f, "mi_Fechar")->trigger();
         QCOMPARE(fechamentos, 1);
+        QVERIFY(r.messages.isEmpty());
+    }
+
+    // The temporary files of the open analysis' result go with the form's closing.
+    void fechaApagaArquivosDoResultado()
+    {
+        ombrix::TestResponder r;
+        TAlteracoes marcas;
+        TfrmLogoAppForm f;
+        auto *resultado = new TResultadoAnalise(f.DadosSessao(), &f);
+        f.LigueAnalise(resultado, &marcas);
+        const QString tabela = CriaArquivoTemporario(QStringLiteral(".DAT"), resultado->ArquivosExtraidos);
+        QVERIFY(!tabela.isEmpty());
+        ombrix::test::componente<QAction>(f, "mi_Fechar")->trigger();
+        QVERIFY(!QFile::exists(tabela));
+        QVERIFY(resultado->ArquivosExtraidos.isEmpty());
         QVERIFY(r.messages.isEmpty());
     }
 

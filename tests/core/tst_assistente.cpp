@@ -258,7 +258,7 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.MudaPagina(pg(pagina));
-        f.Assistente.NomeFormato = QStringLiteral("/formatos/a.qvf");
+        const QSignalSpy deixado(&f, &TfrmLogoAppForm::FormatoDeixado);
         if (vazio)
             f.Assistente.CaptionOrdemPai = QStringLiteral("VAZIO");
         f.Alteracoes().MarcaFormatoAlterado(formatoAlterado);
@@ -270,7 +270,8 @@ private slots:
         QCOMPARE(textos(r), perguntas);
         // A refused step changes nothing; the grid's step marks the result as changed.
         QCOMPARE(f.Alteracoes().Resultado, pagina == 8 && esperada != 8);
-        QCOMPARE(f.Assistente.NomeFormato.isEmpty(), pagina == 14);
+        // Only the walk back from the run page leaves the open analysis' file.
+        QCOMPARE(!deixado.isEmpty(), pagina == 14);
         QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
     }
 
@@ -287,14 +288,14 @@ private slots:
             return fontes-- > 0 ? TIdPagina::pgNova : TIdPagina::pgAbreFormato;
         };
         f.MudaPagina(TIdPagina::pgGrid);
-        f.Assistente.NomeFormato = QStringLiteral("x");
+        const QSignalSpy deixado(&f, &TfrmLogoAppForm::FormatoDeixado);
         f.VoltaPaginas();
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(fontes, -1);
         QCOMPARE(marcaDurante, 0);
         QCOMPARE(f.Assistente.MarcaPercurso, 1);
         QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
-        QVERIFY(f.Assistente.NomeFormato.isEmpty());
+        QVERIFY(!deixado.isEmpty());
 
         pagina(TIdPagina::pgFiltros)->volta = [] { return std::optional<TIdPagina>(); };
         f.MudaPagina(TIdPagina::pgGroup);
@@ -337,8 +338,11 @@ private slots:
         senha->setText(QStringLiteral("segredo"));
         f.Alteracoes().MarcaFormatoAlterado(alterado);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
+        const QSignalSpy deixado(&f, &TfrmLogoAppForm::FormatoDeixado);
         ombrix::test::componente<QToolButton>(f, "TbIniciar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
+        // The walk to the start leaves the open analysis' file; a refused one keeps it.
+        QCOMPARE(!deixado.isEmpty(), pagina > 1 && esperada != pagina);
         // Back at the login page the system password is typed again.
         QCOMPARE(senha->text().isEmpty(), esperada == 0);
         QCOMPARE(r.messages.size(), perguntas);

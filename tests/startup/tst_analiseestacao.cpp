@@ -131,13 +131,15 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
         if (QTest::currentTestFailed())
             return;
         resposta.messages.clear();
-        const QString titulo = form.windowTitle(), aberto = form.Assistente.NomeFormato;
+        const QString titulo = form.windowTitle(), aberto = estacao.analise(form).Caminho;
+        QCOMPARE(aberto, ombrix::test::analiseExemplo());
 
         struct Caso {
             const char *Item, *Arquivo;
@@ -187,7 +189,7 @@ private slots:
                 QVERIFY2(bytes.contains(",##0.00\r\n") && bytes.contains(";FG0G;"), bytes.left(400).constData());
         }
         QCOMPARE(form.windowTitle(), titulo);
-        QCOMPARE(form.Assistente.NomeFormato, aberto);
+        QCOMPARE(estacao.analise(form).Caminho, aberto);
     }
 
     void filtroSalvoAplicado()

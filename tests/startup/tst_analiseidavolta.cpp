@@ -586,7 +586,6 @@ private slots:
                  qPrintable(resposta.messages[0].text));
         resposta.messages.clear();
         QCOMPARE(estacao.analise(form).Caminho, wizard);
-        QCOMPARE(form.Assistente.NomeFormato, wizard);
         QCOMPARE(estacao.analise(form).Regras.Count(), 1);
         auto *a = estacao.analise(form).Assistente;
         QVERIFY(a);

@@ -222,7 +222,7 @@ private slots:
                                       + QStringLiteral("\":\r\n"))
                          && texto.size() > recusado.size() + 45,
                      qPrintable(texto));
-            QCOMPARE(form.EstadoAssistente().NomeFormato, saida);
+            QCOMPARE(estacao.analise(form).Caminho, saida);
             QVERIFY(form.windowTitle().endsWith(QStringLiteral(" - Viva v1.2")));
             QVERIFY(form.Alteracoes().FormatoAlterado());
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);

@@ -59,7 +59,7 @@ private slots:
 
         TConsultaMontada consulta;
         consulta.DescricaoFiltros << QStringLiteral(" Cliente: Inicia com \"ab\"") << QStringLiteral(" Cidade: Vazio");
-        MostreResultado(form, estacao.analise(form), consulta, QString());
+        MostreResultado(form, estacao.analise(form), consulta);
         QCOMPARE(grade->TextoFiltros(),
                  QStringLiteral(" Cliente: Inicia com \"ab\"\n Cidade: Vazio"));
     }

@@ -1,11 +1,13 @@
 // What a new start forgets in the workstation: a login, accepted or refused, forgets the
 // mail password typed in the session; "Novo" brings the cube chart back to its defaults
 // without the summaries that the previous analysis charted; "Novo" and opening another
-// analysis leave nothing of the analysis run before (its rows and statement, its change
-// marks, its display settings, a package's tables, its "Wizard" target).
+// analysis leave nothing of the analysis run before (its file, its rows and statement with
+// their "Selecionados" text and temporary files, its change marks, its display settings, a
+// package's tables, its "Wizard" target).
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
 #include "core/qvudadossessao.h"
+#include "core/qvufnger_arquivos.h"
 #include "core/qvupropcol.h"
 #include "core/qvuresultado.h"
 #include "core/qvutabelascache.h"
@@ -18,6 +20,7 @@
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -132,6 +135,11 @@ private slots:
         QVERIFY(resultado.qr_SQLGrid->recordCount() > 0);
         QVERIFY(!resultado.qr_SqlEXP->SQL.isEmpty());
         QVERIFY(resultado.Propriedades.Colunas.Count() > 0);
+        QVERIFY2(resultado.Selecionados.startsWith(QStringLiteral("Selecionados ")), qPrintable(resultado.Selecionados));
+        QCOMPARE(analise.Caminho, ombrix::test::analiseExemplo());
+        // A temporary table of the result, as an ABC classification makes one.
+        const QString tabela = CriaArquivoTemporario(QStringLiteral(".DAT"), resultado.ArquivosExtraidos);
+        QVERIFY(QFile::exists(tabela));
         analise.Alteracoes.MarcaFormatoAlterado(true);
         analise.Alteracoes.MarcaCuboAlterado(true);
         const TPropriedadesConsulta padrao;
@@ -148,6 +156,7 @@ private slots:
         if (outra.isEmpty()) {
             QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbNovo")));
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+            QVERIFY(analise.Caminho.isEmpty());
         } else {
             // The second analysis, opened from the library onto its run page.
             const QString caminho = ombrix::test::analiseExemplo(outra);
@@ -159,13 +168,17 @@ private slots:
             wizard = segunda.Consulta.Wizard;
             QCOMPARE(analise.Caminho, caminho);
         }
-        // Nothing of the first: no rows, no statement, no column settings; the marks clear;
+        // Nothing of the first: no rows, no statement, no column settings, no "Selecionados"
+        // text, its temporary files gone (nothing reads them any more); the marks clear;
         // the display settings a new query's (or the opened analysis'); the local tables
         // again; the opened analysis' "Wizard" target, or none.
         QVERIFY(!resultado.qr_SQLGrid->isActive());
         QCOMPARE(resultado.qr_SQLGrid->recordCount(), 0);
         QVERIFY(resultado.qr_SqlEXP->SQL.isEmpty());
         QCOMPARE(resultado.Propriedades.Colunas.Count(), 0);
+        QVERIFY(resultado.Selecionados.isEmpty());
+        QVERIFY(resultado.ArquivosExtraidos.isEmpty());
+        QVERIFY(!QFile::exists(tabela));
         QVERIFY(!analise.Alteracoes.FormatoAlterado());
         QVERIFY(!analise.Alteracoes.CuboAlterado());
         QVERIFY(resultado.Propriedades.Consulta == esperada);

@@ -1,6 +1,7 @@
 // The crash report of the running workstation names the open analysis: empty before one
-// is opened, its file name while it is open, empty again once the user goes back to the
-// start. The unattended server edition, logged in, only logs the report.
+// is opened, its file name while it is open, empty again once the user goes back from
+// the run page or to the start. The unattended server edition, logged in, only logs the
+// report.
 #include "core/qvdmain.h"
 #include "core/qvfalha.h"
 #include "shell/qvfmain.h"
@@ -41,8 +42,15 @@ class TstRelatorioFalha : public QObject
 private slots:
     void initTestCase() { ombrix::test::iniciaEstacao(m_home, TEdicao::Dravik); }
 
+    void nomeDaAnaliseAberta_data()
+    {
+        QTest::addColumn<bool>("inicio");
+        QTest::newRow("Ir para o início") << true;
+        QTest::newRow("Voltar da execução") << false;
+    }
     void nomeDaAnaliseAberta()
     {
+        QFETCH(bool, inicio);
         const auto s = ombrix::test::Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         auto &app = *qobject_cast<TAplicacaoOmbrix *>(QCoreApplication::instance());
@@ -61,7 +69,10 @@ private slots:
         QCOMPARE(nomeNoRelatorio(app, QStringLiteral("antes")), QString());
         ombrix::test::abreDaBiblioteca(form, resposta, ombrix::test::analiseExemplo());
         QCOMPARE(nomeNoRelatorio(app, QStringLiteral("aberta")), QStringLiteral("Clientes por UF.QVF"));
-        form.TbIniciarClick();
+        if (inicio)
+            form.TbIniciarClick();
+        else
+            QVERIFY(form.tbVoltarClick());
         QCOMPARE(nomeNoRelatorio(app, QStringLiteral("depois")), QString());
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(ombrix::test::ultimaMensagem(resposta)));
     }
