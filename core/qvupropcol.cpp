@@ -170,8 +170,11 @@ TPropriedadesColuna *ObtemPropColuna(const TRegistroPropColuna &Registro, const 
         if (TPropriedadesColuna *p = Registro.Find(base))
             return p;
     }
+    // "CODTAB.NOMCPO", compared in place: a name of no entry is looked for among thousands.
     for (const auto &e : Registro) {
-        if (e.Objeto->CODTAB + QLatin1Char('.') + e.Objeto->NOMCPO == Nome)
+        const QString &tab = e.Objeto->CODTAB, &cpo = e.Objeto->NOMCPO;
+        if (Nome.size() == tab.size() + 1 + cpo.size() && Nome.at(tab.size()) == QLatin1Char('.') && Nome.startsWith(tab)
+            && Nome.endsWith(cpo))
             return e.Objeto.get();
     }
     GravaLog(QStringLiteral("ObtemPropColuna - ") + Nome + QStringLiteral(" nao encontrado!"));

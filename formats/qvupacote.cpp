@@ -49,6 +49,10 @@ namespace {
 constexpr int LinhasPorBloco = 65536;
 constexpr qint64 MaximoBloco = qint64(1) << 28;   // unpacked bytes of one block
 constexpr int MaximoCampos = 2000;
+// The column properties of a package: one per column its result showed (at most
+// MaximoCampos, each with its proportion column, and its virtual columns), with room to
+// spare; more are no package of ours, and each costs the window work when it opens.
+constexpr qint64 MaximoPropriedades = 50000;
 
 const char *const NomeGrid = "GRID";
 const QString VersaoAtual = QStringLiteral("3.3");
@@ -368,12 +372,20 @@ void graveTextos(const QString &arquivo, const QString &tabela, const QStringLis
     sq::exec(b.db(), QStringLiteral("COMMIT"));
 }
 
+// The rows of a text table, at most Maximo of them (more are refused, naming the table's
+// rows as Oque).
 QList<QStringList> leiaTextos(const QString &arquivo, const QString &tabela, const QStringList &colunas,
-                              Orcamento &orcamento)
+                              Orcamento &orcamento, qint64 Maximo = -1, const QString &Oque = {})
 {
     Banco b = Banco::leitura(arquivo);
     b.confiraEsquema(tabela, criaTextos(tabela, colunas));
     b.confiraIntegridade();
+    if (Maximo >= 0) {
+        sq::Statement conta(b.db(), QStringLiteral("SELECT count(*) FROM %1").arg(sq::quoteIdent(tabela)));
+        const qint64 n = conta.step() ? sqlite3_column_int64(conta.get(), 0) : 0;
+        if (n > Maximo)
+            throw DatasetError(QStringLiteral("%1 demais: %2; o máximo é %3").arg(Oque).arg(n).arg(Maximo));
+    }
     QList<QStringList> r;
     sq::Statement st(b.db(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(listaColunas(colunas), sq::quoteIdent(tabela)));
     // A column's text equal to the one of the row before shares its storage: many rows
@@ -1250,7 +1262,8 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         }
         log(QStringLiteral("LeFormatoViewer - puPropConsulta"));
         atual = QStringLiteral("PROPCONSULTA.DAT");
-        c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta(), orcamento);
+        c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta(), orcamento,
+                                    MaximoPropriedades, QStringLiteral("propriedades de coluna"));
         const qsizetype nomusu = ColunasPropConsulta().indexOf(QStringLiteral("PP_NOMUSU"));
         for (QStringList &l : c.Propriedades)
             l[nomusu] = TextoDeTela(l[nomusu]);

@@ -100,17 +100,25 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
         cols[i].Largura = p.Largura;
     }
 
-    // The registry.
+    // The registry. A registry entry finds its column by a lookup, not a walk over the
+    // columns: thousands of entries may meet thousands of columns.
     GravaLog(QStringLiteral("TrataColunas - Carregando propriedades da consulta"));
+    QHash<QString, int> porNome;
+    porNome.reserve(cols.size());
+    for (int i = cols.size() - 1; i >= 0; --i)
+        porNome.insert(cols[i].Campo.toCaseFolded(), i);
+    auto indiceRegistro = [&porNome](const QString &Nome) { return porNome.value(Nome.toCaseFolded(), -1); };
     QStringList vagas(std::max(registro.Count(), int(cols.size())));
+    constexpr int AusentesNomeadas = 20;
+    int ausentes = 0;
     for (const auto &e : registro) {
         const TPropriedadesColuna &p = *e.Objeto;
-        int c = indice(p.FIELDNAME);
+        int c = indiceRegistro(p.FIELDNAME);
         const int dadosFieldname = c;
         const QString proporcao = TrocaPrefixo(p.FIELDNAME, px.Coluna, px.Proporcao);
-        const int cProporcao = ComecaComPrefixo(p.FIELDNAME, px.Coluna) ? indice(proporcao) : -1;
+        const int cProporcao = ComecaComPrefixo(p.FIELDNAME, px.Coluna) ? indiceRegistro(proporcao) : -1;
         if (agrupada && !px.Coluna.isEmpty() && p.FIELDNAME.contains(px.Coluna, Qt::CaseInsensitive)) {
-            const int cp = indice(proporcao);
+            const int cp = indiceRegistro(proporcao);
             if (cp >= 0) {
                 if (c >= 0)
                     cols[c].Visivel = false;
@@ -118,7 +126,10 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
             }
         }
         if (c < 0) {
-            avisa(plano, QStringLiteral("TrataColunas - Coluna ausente do resultado: ") + p.FIELDNAME);
+            // A registry may name many more columns than the result holds: the first few
+            // are named, the rest counted in one line.
+            if (++ausentes <= AusentesNomeadas)
+                avisa(plano, QStringLiteral("TrataColunas - Coluna ausente do resultado: ") + p.FIELDNAME);
             continue;
         }
         if (p.PP_LARGURA < 0)
@@ -148,6 +159,9 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
                 cols[cProporcao].Mascara = p.MASCARA;
         }
     }
+
+    if (ausentes > AusentesNomeadas)
+        avisa(plano, QStringLiteral("TrataColunas - Mais %1 colunas ausentes do resultado").arg(ausentes - AusentesNomeadas));
 
     // Positions.
     GravaLog(QStringLiteral("TrataColunas - Reposicionando as colunas"));

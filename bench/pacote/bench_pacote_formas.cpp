@@ -74,8 +74,8 @@ QString grave(const QString &Pasta, const char *Nome, const pk::TConteudoPacote 
 }
 
 // Seconds from the start of Selvane with the package to its end, the window drawn once
-// between; the best of Vezes runs.
-double abra(const QString &Pacote, const QString &Casa, int Vezes = 2)
+// between (or its refusal, when Recusado); the best of Vezes runs.
+double abra(const QString &Pacote, const QString &Casa, int Vezes = 2, bool Recusado = false)
 {
     double melhor = 1e9;
     for (int v = 0; v < Vezes; ++v) {
@@ -96,7 +96,7 @@ double abra(const QString &Pacote, const QString &Casa, int Vezes = 2)
         }
         const double s = double(t.nsecsElapsed()) / 1e9;
         const QByteArray saida = p.readAllStandardOutput();
-        if (!saida.startsWith("ABERTO"))
+        if (!saida.startsWith(Recusado ? "RECUSADO" : "ABERTO"))
             std::fprintf(stderr, "%s: %s\n", qPrintable(Pacote), saida.left(300).constData());
         melhor = std::min(melhor, s);
     }
@@ -145,17 +145,20 @@ int main(int argc, char **argv)
         ombrix::bench::comparacao("pacote: 100.000 regras", abra(regras, casa.path()), abra(simples, casa.path()), "s", 10,
                                   "≤ 10× o pacote simples");
     }
-    {
-        // 400,000 column properties, their keys in descending order.
+    // Column properties, their keys in descending order: the most a package may hold,
+    // and 400,000, which the viewer refuses naming them.
+    for (const int n : {50000, 400000}) {
         pk::TConteudoPacote c = conteudo(1000);
-        for (int i = 400000; i > 0; --i) {
+        for (int i = n; i > 0; --i) {
             TPropriedadesColuna p;
             p.FIELDNAME = QStringLiteral("COLUNA%1").arg(i + 10, 7, 10, QLatin1Char('0'));
             p.PP_NOMUSU = QStringLiteral("Coluna %1").arg(i);
             c.Propriedades << pk::LinhaPropriedade(p);
         }
-        const QString propriedades = grave(pasta, "propriedades", c);
-        ombrix::bench::comparacao("pacote: 400.000 propriedades", abra(propriedades, casa.path()),
+        const QString propriedades = grave(pasta, n == 50000 ? "propriedades" : "propriedades_demais", c);
+        const QString rotulo = n == 50000 ? QStringLiteral("pacote: 50.000 propriedades")
+                                          : QStringLiteral("pacote: 400.000 propriedades (recusado)");
+        ombrix::bench::comparacao(qPrintable(rotulo), abra(propriedades, casa.path(), 2, n == 400000),
                                   abra(simples, casa.path()), "s", 10, "≤ 10× o pacote simples");
     }
     {

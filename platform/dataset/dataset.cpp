@@ -35,9 +35,20 @@ Field &Dataset::field(int i)
 
 int Dataset::fieldIndex(const QString &name) const
 {
+    const auto it = m_fieldByName.constFind(name.toCaseFolded());
+    if (it == m_fieldByName.cend()) return -1;
+    if (m_fields[size_t(*it)].name.compare(name, Qt::CaseInsensitive) == 0) return *it;
+    // A name changed through field(i) beyond its case: the fields are walked.
     for (size_t i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
+}
+
+void Dataset::reindexFields()
+{
+    m_fieldByName.clear();
+    m_fieldByName.reserve(qsizetype(m_fields.size()));
+    for (int i = int(m_fields.size()) - 1; i >= 0; --i) m_fieldByName.insert(m_fields[size_t(i)].name.toCaseFolded(), i);
 }
 
 int Dataset::fieldIndexOrThrow(const QString &name) const
@@ -77,6 +88,7 @@ int Dataset::addField(const Field &f)
     if (fieldIndex(f.name) >= 0)
         throw DatasetError(QStringLiteral("Campo '%1' já existe em %2").arg(f.name, objectName()));
     m_fields.push_back(f);
+    m_fieldByName.insert(f.name.toCaseFolded(), int(m_fields.size()) - 1);
     if (f.calculated) {
         m_columns.emplace_back();
     } else {
@@ -96,6 +108,7 @@ void Dataset::removeField(const QString &name)
     int i = fieldIndexOrThrow(name);
     const QString removed = m_fields[size_t(i)].name;
     m_fields.erase(m_fields.begin() + i);
+    reindexFields();
     m_columns.erase(m_columns.begin() + i);
     m_calcCols.clear();
     // indexes over it go with it
@@ -129,6 +142,7 @@ void Dataset::moveField(int from, int to)
     m_fields.erase(m_fields.begin() + from);
     m_columns.erase(m_columns.begin() + from);
     m_fields.insert(m_fields.begin() + to, std::move(f));
+    reindexFields();
     m_columns.insert(m_columns.begin() + to, std::move(c));
     m_calcCols.clear();
     if (m_filterExpr) {
@@ -144,6 +158,7 @@ void Dataset::moveField(int from, int to)
 void Dataset::clearFields()
 {
     m_fields.clear();
+    m_fieldByName.clear();
     m_columns.clear();
     m_calcCols.clear();
     m_rowIds.clear();
@@ -510,6 +525,8 @@ void Dataset::takeData(Dataset &from)
     if (&from == this) return;
     const bool wasActive = m_active;
     m_fields = std::move(from.m_fields);
+    m_fieldByName = std::move(from.m_fieldByName);
+    from.m_fieldByName.clear();
     m_columns = std::move(from.m_columns);
     m_rowIds = std::move(from.m_rowIds);
     m_rowCount = from.m_rowCount;

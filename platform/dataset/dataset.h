@@ -6,6 +6,7 @@
 #include "platform/dataset/field.h"
 #include "platform/dataset/rowsequence.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -298,6 +299,11 @@ private:
     QVariant computeAggregate(const Aggregate &a) const;
 
     std::vector<Field> m_fields;
+    // Each field's position by its case-folded name (the first field of a name), kept by
+    // every change of the field list, so that a lookup by name is not a walk over
+    // thousands of fields. A name is changed through field(i) only in its case.
+    QHash<QString, int> m_fieldByName;
+    void reindexFields();
     std::vector<std::unique_ptr<Column>> m_columns;  // null for calculated fields
     cellmemory::Vector<qint64> m_rowIds;
     qint64 m_nextRowId = 1;

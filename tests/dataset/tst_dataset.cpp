@@ -84,6 +84,7 @@ private slots:
     void calcHandlerReplacesStandardPass();
     void aggregatesFollowViewAndEdits();
     void rowsKeptAcrossCloseAndFieldChanges();
+    void fieldLookupFollowsTheFieldList();
     void rowsSwappedAndReused();
     void eventsFireInOrder();
     void disableControlsHoldsSignals();
@@ -647,6 +648,38 @@ void TstDataset::rowsKeptAcrossCloseAndFieldChanges()
     ds.clearRows();
     QCOMPARE(ds.recordCount(), 0);
     QCOMPARE(ds.fieldCount(), 5);
+}
+
+// A name is found at its field's place, in any case, after every change of the field
+// list: the lookup agrees with a walk over the fields.
+void TstDataset::fieldLookupFollowsTheFieldList()
+{
+    Dataset ds, outro;
+    const auto confere = [](const Dataset &d, const QStringList &nomes) {
+        QCOMPARE(d.fieldNames(), nomes);
+        for (int i = 0; i < nomes.size(); ++i) {
+            QCOMPARE(d.fieldIndex(nomes[i]), i);
+            QCOMPARE(d.fieldIndex(nomes[i].toLower()), i);
+        }
+        QCOMPARE(d.fieldIndex(QStringLiteral("AUSENTE")), -1);
+    };
+    for (const char *n : {"A", "B", "C", "D"})
+        ds.addField(Field(QString::fromLatin1(n), FieldKind::Integer));
+    confere(ds, {"A", "B", "C", "D"});
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.addField(Field(QStringLiteral("b"), FieldKind::Integer)));
+    ds.moveField(0, 3);
+    confere(ds, {"B", "C", "D", "A"});
+    ds.removeField(QStringLiteral("c"));
+    confere(ds, {"B", "D", "A"});
+    ds.field(1).name = QStringLiteral("d");  // only its case
+    QCOMPARE(ds.fieldIndex(QStringLiteral("D")), 1);
+    outro.takeData(ds);
+    confere(outro, {"B", "d", "A"});
+    confere(ds, {});
+    outro.clearFields();
+    confere(outro, {});
+    outro.addField(Field(QStringLiteral("A"), FieldKind::Integer));
+    confere(outro, {"A"});
 }
 
 void TstDataset::eventsFireInOrder()

@@ -229,6 +229,17 @@ void TestGridLogica::entradasRuins()
     QCOMPARE(coluna(p, "COLUNA1").Rotulo, QStringLiteral("Região"));
     QCOMPARE(coluna(p, "COLUNA1").Largura, 0);
     QCOMPARE(coluna(p, "COLUNA3").Largura, 8);
+
+    // Many entries of no column: the first twenty are named, the rest counted in one line;
+    // the columns found still take theirs (a name in another case included).
+    for (int i = 0; i < 25; ++i)
+        entrada(QStringLiteral("COLUNA%1").arg(100 + i), QStringLiteral("Ausente"), 10, 0);
+    entrada(QStringLiteral("coluna2"), QStringLiteral("Valor"), 12, 0);
+    const TPlanoColunas muitas = CalculePlanoColunas(d, e);
+    const QStringList ausentes = muitas.Avisos.filter(QStringLiteral("Coluna ausente do resultado: "));
+    QCOMPARE(ausentes.size(), 20);
+    QCOMPARE(muitas.Avisos.last(), QStringLiteral("TrataColunas - Mais 6 colunas ausentes do resultado"));
+    QCOMPARE(coluna(muitas, "COLUNA2").Rotulo, QStringLiteral("Valor"));
 }
 
 void TestGridLogica::totais()

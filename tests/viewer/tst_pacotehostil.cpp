@@ -6,6 +6,7 @@
 // their titles and asks once on quit. A package the suite writes always opens, the
 // writer's empty column table included; asked to end (SIGTERM) a run removes its folder,
 // and after a kill the next start removes what the killed run left.
+#include "core/qvupropcol.h"
 #include "editions/workstation/pacote.h"
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
@@ -332,6 +333,22 @@ private slots:
             TConteudoPacote c = conteudo();
             c.Vetores[1].Itens = QStringList{QString(40 * MB, QLatin1Char('T'))};
             QTest::newRow("título de 40 MB") << escrito(c) << QStringLiteral("ABERTO") << QString();
+        }
+        // Column properties in descending key order: the most a package holds opens, one
+        // more is refused naming the member and what was too many.
+        for (const int n : {50000, 50001}) {
+            TConteudoPacote c = conteudo();
+            for (int i = n; i > 0; --i) {
+                TPropriedadesColuna p;
+                p.FIELDNAME = QStringLiteral("COLUNA%1").arg(i + 10, 7, 10, QLatin1Char('0'));
+                c.Propriedades << LinhaPropriedade(p);
+            }
+            QTest::addRow("%d propriedades", n)
+                << escrito(c)
+                << (n == 50000 ? QStringLiteral("ABERTO")
+                               : QStringLiteral("o membro PROPCONSULTA.DAT não pode ser lido (propriedades de coluna "
+                                                "demais: 50001; o máximo é 50000)"))
+                << QString();
         }
         {
             // The synthesis chart beside 50,000 rows draws a bounded number of bars.
