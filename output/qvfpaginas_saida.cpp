@@ -387,10 +387,12 @@ void TPaginaGrid::apliqueLargurasGrid()
     // can be set and saved, shows a package's columns as the program that made it showed
     // them: wide enough for the title and the values. The columns that grow are measured
     // together, each row read once.
+    // A column with no width of its own (a package's decimal, say) starts from the
+    // header's default one and grows the same way.
     QList<int> colunas, medir;
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
         const int f = m_modelo->fieldAt(c);
-        if (f < 0 || m_dados->field(f).displayWidth <= 0)
+        if (f < 0)
             continue;
         colunas << c;
         const TPropriedadesColuna *p = Propriedades().Colunas.Find(m_dados->field(f).name);
@@ -404,7 +406,8 @@ void TPaginaGrid::apliqueLargurasGrid()
     const QList<int> conteudo = Grid->LargurasConteudo(medir, linhas);
     qsizetype k = 0;
     for (int c : colunas) {
-        int pixels = Grid->PixelsDeCaracteres(m_dados->field(m_modelo->fieldAt(c)).displayWidth);
+        const int caracteres = m_dados->field(m_modelo->fieldAt(c)).displayWidth;
+        int pixels = caracteres > 0 ? Grid->PixelsDeCaracteres(caracteres) : Grid->horizontalHeader()->defaultSectionSize();
         if (k < medir.size() && medir[k] == c)
             pixels = std::max(pixels, std::min(conteudo[k++], Grid->PixelsDeCaracteres(60)));
         Grid->setColumnWidth(c, pixels);

@@ -189,7 +189,11 @@ void TestGridPagina::larguraPeloConteudo()
     Field limite(QStringLiteral("COLUNA2"), FieldKind::String, 4);
     limite.displayWidth = 4;
     ds.addField(limite);
-    ds.appendRow({QStringLiteral("12/05/2024 10:30"), QStringLiteral("x")});
+    // A decimal with no width at all, as a package may bring it, and a long title.
+    Field valor(QStringLiteral("COLUNA3"), FieldKind::FMTBcd, 15, 2);
+    valor.displayLabel = QStringLiteral("Limite de Crédito Aprovado pela Gerência");
+    ds.addField(valor);
+    ds.appendRow({QStringLiteral("12/05/2024 10:30"), QStringLiteral("x"), QStringLiteral("1.00")});
     ds.open();
     m_propriedades.Colunas.Clear();
     m_propriedades.Colunas.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Data do Pedido~(Entrega)");
@@ -206,6 +210,7 @@ void TestGridPagina::larguraPeloConteudo()
     QVERIFY(g->columnWidth(0) >= titulo.horizontalAdvance(QStringLiteral("Data do Pedido")));
     QVERIFY(g->columnWidth(0) >= g->fontMetrics().horizontalAdvance(QStringLiteral("12/05/2024 10:30")));
     QCOMPARE(g->columnWidth(1), g->PixelsDeCaracteres(4));
+    QVERIFY(g->columnWidth(2) >= titulo.horizontalAdvance(QStringLiteral("Limite de Crédito Aprovado pela Gerência")));
 }
 
 void TestGridPagina::ordemPeloMenu()
