@@ -387,13 +387,18 @@ void TPaginaGrid::apliqueLargurasGrid()
     // can be set and saved, shows a package's columns as the program that made it showed
     // them: wide enough for the title and the values. The columns that grow are measured
     // together, each row read once.
-    // A column with no width of its own (a package's decimal, say) starts from the
-    // header's default one and grows the same way.
-    QList<int> colunas, medir;
+    // A column with no width of its own (a package's decimal, say) keeps the header's
+    // default width, widened to show its title: only its title is measured, so that its
+    // width costs no pass over the rows.
+    QList<int> colunas, medir, titulos;
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
         const int f = m_modelo->fieldAt(c);
         if (f < 0)
             continue;
+        if (m_dados->field(f).displayWidth <= 0) {
+            titulos << c;
+            continue;
+        }
         colunas << c;
         const TPropriedadesColuna *p = Propriedades().Colunas.Find(m_dados->field(f).name);
         if (!p || !p->TemLargura() || EhVisualizador())
@@ -406,12 +411,15 @@ void TPaginaGrid::apliqueLargurasGrid()
     const QList<int> conteudo = Grid->LargurasConteudo(medir, linhas);
     qsizetype k = 0;
     for (int c : colunas) {
-        const int caracteres = m_dados->field(m_modelo->fieldAt(c)).displayWidth;
-        int pixels = caracteres > 0 ? Grid->PixelsDeCaracteres(caracteres) : Grid->horizontalHeader()->defaultSectionSize();
+        int pixels = Grid->PixelsDeCaracteres(m_dados->field(m_modelo->fieldAt(c)).displayWidth);
         if (k < medir.size() && medir[k] == c)
             pixels = std::max(pixels, std::min(conteudo[k++], Grid->PixelsDeCaracteres(60)));
         Grid->setColumnWidth(c, pixels);
     }
+    const QList<int> larguraTitulo = Grid->LargurasConteudo(titulos, 0);
+    for (qsizetype t = 0; t < titulos.size(); ++t)
+        Grid->setColumnWidth(titulos[t], std::max(Grid->horizontalHeader()->defaultSectionSize(),
+                                                  std::min(larguraTitulo[t], Grid->PixelsDeCaracteres(60))));
     m_ajustando = false;
     Grid->DefinaCongeladas(Grid->Congeladas());
 }
