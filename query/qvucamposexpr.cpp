@@ -6,7 +6,6 @@
 #include "platform/dataset/localtable.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -159,6 +158,7 @@ void TColunasVirtuais::LimpeColunasVirtuais()
     for (TItem &i : m_itens)
         i.Campo->Desligue();
     m_itens.clear();
+    m_nomesItens.clear();
     m_antigos.clear();
     m_novos.clear();
     m_indiceAntigos.clear();
@@ -168,28 +168,13 @@ void TColunasVirtuais::LimpeColunasVirtuais()
 QString TColunasVirtuais::ProximoNome() const
 {
     // The first number from the dataset's field count that no field and no listed column
-    // has: the numbers taken are gathered once, so that each name tried costs a lookup,
-    // not a walk over every column (thousands of columns in error share no field).
-    const int inicio = DataSet ? DataSet->fieldCount() : 0;
-    QSet<int> tomados;
-    const auto toma = [&](const QString &Nome) {
-        if (Nome.size() <= PrefixoExpressao.size() || !Nome.startsWith(PrefixoExpressao, Qt::CaseInsensitive))
-            return;
-        bool ok = false;
-        const int n = QStringView(Nome).mid(PrefixoExpressao.size()).toInt(&ok);
-        // Only the plain decimal form of a number is the name of that number.
-        if (ok && n >= inicio && QString::number(n).size() == Nome.size() - PrefixoExpressao.size())
-            tomados.insert(n);
-    };
-    if (DataSet)
-        for (int f = 0; f < DataSet->fieldCount(); ++f)
-            toma(DataSet->field(f).name);
-    for (const TItem &i : m_itens)
-        toma(i.Campo->FieldName);
-    int n = inicio;
-    while (tomados.contains(n))
-        ++n;
-    return PrefixoExpressao + QString::number(n);
+    // has: each name tried costs two lookups, not a walk over every column (thousands of
+    // columns in error share no field).
+    for (int n = DataSet ? DataSet->fieldCount() : 0;; ++n) {
+        const QString nome = PrefixoExpressao + QString::number(n);
+        if ((!DataSet || DataSet->fieldIndex(nome) < 0) && !m_nomesItens.contains(nome.toCaseFolded()))
+            return nome;
+    }
 }
 
 void TColunasVirtuais::aplicaMascara(TExpressionField &E) const
@@ -212,6 +197,7 @@ TExpressionField *TColunasVirtuais::CrieColunaVirtual(const TFieldVirtual &R)
     TExpressionField &c = *item.Campo;
     // The column is listed even when its expression does not compile, so that it can
     // be corrected.
+    ++m_nomesItens[c.FieldName.toCaseFolded()];
     m_itens.push_back(std::move(item));
     if (R.Estado == 2)
         c.SetExpressao(R.Expressao);
@@ -247,6 +233,8 @@ void TColunasVirtuais::ExcluaColuna(int Indice)
     if (!e)
         return;
     const QString nome = e->FieldName;
+    if (const auto n = m_nomesItens.find(nome.toCaseFolded()); n != m_nomesItens.end() && --*n <= 0)
+        m_nomesItens.erase(n);
     m_itens.erase(m_itens.begin() + Indice);
     if (OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome)) {
         const QString nomCpo = OxCol->fieldValue(QStringLiteral("NOMCPO")).toString();

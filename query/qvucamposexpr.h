@@ -108,6 +108,8 @@ private:
     void aplicaMascara(TExpressionField &E) const;
 
     std::vector<TItem> m_itens;
+    // The listed columns' field names, case-folded, with how many columns have each.
+    QHash<QString, int> m_nomesItens;
     QStringList m_antigos, m_novos;
     QHash<QString, int> m_indiceAntigos; // saved name -> its first position in m_antigos
     int m_posicao = 0;
