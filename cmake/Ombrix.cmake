@@ -149,6 +149,13 @@ function(ombrix_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE OMBRIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # Each test program carries a copy of the libraries it links: with their debug
+  # information that is some 170 MB a program and over 10 GB a build, so the test
+  # programs are linked without it (the libraries and the programs keep theirs).
+  # -DOMBRIX_DEPURA_TESTES=ON keeps it, to step through a test in a debugger.
+  if(NOT OMBRIX_DEPURA_TESTES)
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
