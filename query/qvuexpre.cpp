@@ -174,7 +174,8 @@ TPSEvFieldType TPSEvRows::TypeOfKind(dataset::FieldKind kind)
     case FieldKind::String: return TPSEvFieldType::String;
     case FieldKind::SmallInt: case FieldKind::Integer: case FieldKind::Word: case FieldKind::AutoInc:
         return TPSEvFieldType::Integer;
-    case FieldKind::Float: case FieldKind::Currency: case FieldKind::BCD: return TPSEvFieldType::Float;
+    case FieldKind::Float: case FieldKind::Currency: return TPSEvFieldType::Float;
+    case FieldKind::BCD: return TPSEvFieldType::Decimal;
     case FieldKind::Boolean: return TPSEvFieldType::Boolean;
     case FieldKind::Date: case FieldKind::Time: case FieldKind::DateTime: case FieldKind::TimeStamp:
         return TPSEvFieldType::DateTime;
@@ -204,20 +205,52 @@ void TPSEvElementOperator::FloatOverflow()
     throw TPSEvFloatError("Estouro em operação de ponto flutuante");
 }
 
+bool TPSEvElementOperator::CombineExact(TPSEvOperator op, const TPSEvDecimal &x, const TPSEvDecimal &y,
+                                        TPSEvResult &r)
+{
+    TPSEvDecimal z;
+    switch (op) {
+    case opLess: r.SetBoolean(ComparaDecimal(x, y) < 0); return true;
+    case opLessEqual: r.SetBoolean(ComparaDecimal(x, y) <= 0); return true;
+    case opGreater: r.SetBoolean(ComparaDecimal(x, y) > 0); return true;
+    case opGreaterEqual: r.SetBoolean(ComparaDecimal(x, y) >= 0); return true;
+    case opEqual: r.SetBoolean(ComparaDecimal(x, y) == 0); return true;
+    case opNotEqual: r.SetBoolean(ComparaDecimal(x, y) != 0); return true;
+    case opPlus:
+        if (!SomaDecimal(x, y, z))
+            return false;
+        break;
+    case opMinus:
+        if (!SubtraiDecimal(x, y, z))
+            return false;
+        break;
+    case opMul:
+        if (!MultiplicaDecimal(x, y, z))
+            return false;
+        break;
+    case opDiv:
+        if (y.IsZero()) {
+            r.SetError();
+            return true;
+        }
+        if (!DivideDecimal(x, y, z))
+            return false;
+        break;
+    default: return false;
+    }
+    r.SetDecimal(z);
+    return true;
+}
+
 void TPSEvElementOperator::Combine(TPSEvOperator op, TPSEvResult &a, TPSEvResult &b, TPSEvResult &r)
 {
-    if (a.Kind != b.Kind) {
-        if (a.Kind == ekInteger && b.Kind == ekFloat) {
-            a.SetFloat(a.IntValue);
-        } else if (a.Kind == ekFloat && b.Kind == ekInteger) {
-            b.SetFloat(b.IntValue);
-        } else {
-            r.SetError();
-            return;
-        }
-    }
+    // Numbers first: an integer with a float is a float (exact when both are).
     if (CombineNumbers(op, a, b, r))
         return;
+    if (a.Kind != b.Kind) {
+        r.SetError();
+        return;
+    }
     switch (a.Kind) {
     case ekString:
         switch (op) {
@@ -250,7 +283,10 @@ void TPSEvElementNegate::Negate(TPSEvResult &v)
 {
     switch (v.Kind) {
     case ekInteger: v.IntValue = wrap(0u - quint32(v.IntValue)); break;
-    case ekFloat: v.FloatValue = -v.FloatValue; break;
+    case ekFloat:
+        v.FloatValue = -v.FloatValue;
+        v.Decimal = NegaDecimal(v.Decimal);
+        break;
     case ekBoolean: v.BoolValue = !v.BoolValue; break;
     default: v.SetError(); break;
     }
@@ -267,6 +303,8 @@ void TPSEvElementConstant::GetValue(TPSFiFo &, TPSEvResult &result)
     result.Kind = Value.Kind;
     result.IntValue = Value.IntValue;
     result.FloatValue = Value.FloatValue;
+    result.Exact = Value.Exact;
+    result.Decimal = Value.Decimal;
 }
 
 TPSEvElementString::TPSEvElementString(const QString &text)
@@ -314,6 +352,24 @@ void TPSEvElementDataField::ReadValue(TPSEvFieldType type, const QVariant &v, TP
     case TPSEvFieldType::Float:
         r.SetFloat(null ? 0.0 : v.toDouble());
         return;
+    case TPSEvFieldType::Decimal: {
+        // Exact: the decimal text, an integer, or the digits of a double as they show.
+        TPSEvDecimal d;
+        bool exato = true;
+        if (null)
+            d = TPSEvDecimal();
+        else if (held == QMetaType::fromType<QString>())
+            exato = TPSEvDecimal::FromText(*static_cast<const QString *>(v.constData()), d);
+        else if (held == QMetaType::fromType<double>() || held == QMetaType::fromType<float>())
+            exato = TPSEvDecimal::FromDouble(v.toDouble(), d);
+        else
+            d = TPSEvDecimal::FromInt(v.toLongLong());
+        if (exato)
+            r.SetDecimal(d);
+        else
+            r.SetFloat(v.toDouble());
+        return;
+    }
     case TPSEvFieldType::Boolean:
         r.SetBoolean(null ? false : v.toBool());
         return;
@@ -347,7 +403,7 @@ void TPSEvRecord::ReadField(int index, TPSEvFieldType type, TPSEvResult &out) co
 
 void TPSEvElementDataField::GetValue(TPSFiFo &, TPSEvResult &result)
 {
-    ReadValue(Type, Dataset->FieldValue(FieldIndex), result);
+    Dataset->ReadField(FieldIndex, Type, result);
 }
 
 void TPSEvElementError::GetValue(TPSFiFo &, TPSEvResult &result)
@@ -765,7 +821,13 @@ void TPSEvaluator::CompileNumber(int b, int e)
         AddError(b + 1, QStringLiteral("'%1' não é um valor numérico válido").arg(shown));
         throw TPSEvConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(shown), b + 1);
     }
-    m_queue->Add(std::make_unique<TPSEvElementConstant>(TPSEvResult::Float(value)));
+    // A decimal literal is exact ("1.15" is 115 hundredths), so that arithmetic with decimal
+    // columns keeps every digit; one beyond 38 digits stays a double.
+    TPSEvResult constante = TPSEvResult::Float(value);
+    TPSEvDecimal exato;
+    if (TPSEvDecimal::FromText(QString::fromLatin1(text), exato) && exato.ToDouble() == value)
+        constante.SetDecimal(exato);
+    m_queue->Add(std::make_unique<TPSEvElementConstant>(constante));
 }
 
 void TPSEvaluator::CompileCall(int b, int e, int depth)

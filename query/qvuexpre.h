@@ -37,6 +37,7 @@
 
 #include "platform/dataset/rows.h"
 #include "platform/erro.h"
+#include "query/qvuexpre_decimal.h"
 
 #include <QList>
 #include <QString>
@@ -56,16 +57,35 @@ inline constexpr int PSEvMaxString = 255;
 enum TPSEvKind : quint8 { ekInteger = 0, ekFloat = 1, ekString = 2, ekBoolean = 3, ekError = 4 };
 
 // One value of the evaluator. Only the member matching Kind is meaningful;
-// dates and times travel as floats (days since 30/12/1899).
+// dates and times travel as floats (days since 30/12/1899). A float computed from
+// exact numbers (integers, decimal columns, decimal literals) also holds its exact
+// value (Exact, Decimal); FloatValue is then the nearest double of it, for what
+// reads a double.
 struct TPSEvResult {
     TPSEvKind Kind = ekError;
+    bool Exact = false;
     qint32 IntValue = 0;
     double FloatValue = 0.0;
     QString StringValue;
     bool BoolValue = false;
+    TPSEvDecimal Decimal;
 
     void SetInteger(qint32 v) { Kind = ekInteger; IntValue = v; }
-    void SetFloat(double v) { Kind = ekFloat; FloatValue = v; }
+    void SetFloat(double v) { Kind = ekFloat; FloatValue = v; Exact = false; }
+    void SetDecimal(const TPSEvDecimal &v) { Kind = ekFloat; Decimal = v; FloatValue = v.ToDouble(); Exact = true; }
+    // An integer or an exact float as a decimal; false for any other value.
+    bool ExactValue(TPSEvDecimal &v) const
+    {
+        if (Kind == ekInteger) {
+            v = TPSEvDecimal::FromInt(IntValue);
+            return true;
+        }
+        if (Kind == ekFloat && Exact) {
+            v = Decimal;
+            return true;
+        }
+        return false;
+    }
     void SetString(const QString &v);  // cut to PSEvMaxString
     void SetBoolean(bool v) { Kind = ekBoolean; BoolValue = v; }
     void SetError() { Kind = ekError; }
@@ -103,17 +123,27 @@ public:
 
 // Values of consecutive records in typed columns, as the batch evaluation
 // keeps them: the kind of each value, integers and booleans (0/1) in Ints,
-// floats in Floats, texts in Strings (sized only when a text is held).
+// floats in Floats, texts in Strings (sized only when a text is held), and for
+// exact floats a mark in Exact and the value in Decimals (both sized only when
+// one is held; a float without the mark is a double).
 struct TPSEvColumn {
     std::vector<quint8> Kinds;
     std::vector<qint32> Ints;
     std::vector<double> Floats;
     std::vector<QString> Strings;
+    std::vector<quint8> Exact;
+    std::vector<TPSEvDecimal> Decimals;
     void Resize(int count);
     // Sized for `count` values, keeping what is held when the size is already right
-    // (the batch reuses its columns; every value is written before it is read).
+    // (the batch reuses its columns; every value is written before it is read). The
+    // exact marks are dropped: whoever writes an exact float marks it again.
     void Fit(int count);
     void SetString(int i, const QString &text);
+    void SetDecimal(int i, const TPSEvDecimal &v) { SetDecimal(i, v, v.ToDouble()); }
+    // An exact float whose nearest double (d) is known.
+    void SetDecimal(int i, const TPSEvDecimal &v, double d);
+    bool HasExact() const { return !Exact.empty(); }
+    bool IsExact(int i) const { return !Exact.empty() && Exact[size_t(i)]; }
     void Set(int i, const TPSEvResult &value);
     void Get(int i, TPSEvResult &value) const;
 };
@@ -122,7 +152,8 @@ struct TPSEvColumn {
 enum class TPSEvFieldType {
     String,    // kind 2, cut to 255 characters
     Integer,   // 32-bit, 16-bit, unsigned 16-bit, auto-increment: kind 0
-    Float,     // float, currency, BCD: kind 1
+    Float,     // float, currency: kind 1
+    Decimal,   // exact decimal (BCD, a server's NUMERIC, 64-bit integer of the result): kind 1, exact
     Boolean,   // kind 3
     DateTime,  // date, time, date-time, time stamp: kind 1 (serial)
     Other      // 64-bit integer, memo, blob, ...: kind 4
@@ -245,8 +276,9 @@ public:
     static void Combine(TPSEvOperator op, TPSEvResult &left, TPSEvResult &right, TPSEvResult &result);
     // Combine of two numbers, without a call; false (nothing done) for operands
     // of any other kind. Two integers stay integers ("+", "-", "*" wrap at 32
-    // bits); with a float the integer is widened, and a float result that is not
-    // finite raises TPSEvFloatError.
+    // bits); their quotient is an exact float. Exact numbers (integers, exact
+    // floats) combine in exact decimal; with a double the other is widened to a
+    // double, and a float result that is not finite raises TPSEvFloatError.
     static bool CombineNumbers(TPSEvOperator op, const TPSEvResult &a, const TPSEvResult &b, TPSEvResult &r)
     {
         if (a.Kind == ekInteger && b.Kind == ekInteger) {
@@ -260,7 +292,7 @@ public:
             case opDiv:
                 if (y == 0)
                     r.SetError();
-                else
+                else if (!CombineExact(op, TPSEvDecimal::FromInt(x), TPSEvDecimal::FromInt(y), r))
                     r.SetFloat(double(x) / double(y));
                 return true;
             case opOr: r.SetInteger(x | y); return true;
@@ -269,6 +301,13 @@ public:
             }
         }
         if ((a.Kind == ekFloat || a.Kind == ekInteger) && (b.Kind == ekFloat || b.Kind == ekInteger)) {
+            if ((a.Exact || a.Kind == ekInteger) && (b.Exact || b.Kind == ekInteger)) {
+                TPSEvDecimal p, q;
+                a.ExactValue(p);
+                b.ExactValue(q);
+                if (CombineExact(op, p, q, r))
+                    return true;
+            }
             const double x = a.Kind == ekFloat ? a.FloatValue : double(a.IntValue);
             const double y = b.Kind == ekFloat ? b.FloatValue : double(b.IntValue);
             const auto checked = [](double v) {
@@ -293,6 +332,10 @@ public:
         }
         return false;
     }
+    // Combine of two exact numbers in exact decimal: comparisons, "+", "-", "*" and
+    // "/" (the error kind for a zero divisor); false, nothing done, for another
+    // operator or a result that does not fit (the caller then computes in double).
+    static bool CombineExact(TPSEvOperator op, const TPSEvDecimal &x, const TPSEvDecimal &y, TPSEvResult &r);
     [[noreturn]] static void FloatOverflow();
     TPSEvOperator Operator;
 

@@ -20,10 +20,13 @@ void TPSEvColumn::Resize(int count)
     Ints.assign(size_t(count), 0);
     Floats.assign(size_t(count), 0.0);
     Strings.clear();
+    Exact.clear();
+    Decimals.clear();
 }
 
 void TPSEvColumn::Fit(int count)
 {
+    Exact.clear();
     if (Kinds.size() == size_t(count))
         return;
     Kinds.resize(size_t(count), quint8(ekError));
@@ -41,8 +44,26 @@ void TPSEvColumn::SetString(int i, const QString &text)
     Strings[size_t(i)] = text;
 }
 
+void TPSEvColumn::SetDecimal(int i, const TPSEvDecimal &v, double d)
+{
+    if (Exact.size() != Kinds.size())
+        Exact.assign(Kinds.size(), 0);
+    if (Decimals.size() != Kinds.size())
+        Decimals.resize(Kinds.size());
+    Kinds[size_t(i)] = ekFloat;
+    Exact[size_t(i)] = 1;
+    Decimals[size_t(i)] = v;
+    Floats[size_t(i)] = d;
+}
+
 void TPSEvColumn::Set(int i, const TPSEvResult &v)
 {
+    if (v.Kind == ekFloat && v.Exact) {
+        SetDecimal(i, v.Decimal, v.FloatValue);
+        return;
+    }
+    if (!Exact.empty())
+        Exact[size_t(i)] = 0;
     switch (v.Kind) {
     case ekString: SetString(i, v.StringValue); return;
     case ekBoolean: Ints[size_t(i)] = v.BoolValue ? 1 : 0; break;
@@ -63,6 +84,9 @@ void TPSEvColumn::Get(int i, TPSEvResult &v) const
     case ekFloat: v.FloatValue = Floats[size_t(i)]; break;
     default: break;
     }
+    v.Exact = IsExact(i);
+    if (v.Exact)
+        v.Decimal = Decimals[size_t(i)];
 }
 
 bool TPSEvDataset::SeekRecord(qint64) { return false; }
@@ -141,7 +165,10 @@ struct TPSEvaluator::BatchPlan {
     std::vector<TPSEvResult> Slots;
     std::vector<TPSEvResult *> Operands;
     // The kind a node gives on every record, when it is fixed; Varies otherwise.
+    // ExactFloat: a float that is always exact (it combines through the record path's
+    // exact arithmetic, never the typed steps of doubles).
     static constexpr quint8 Varies = 0xFF;
+    static constexpr quint8 ExactFloat = 0xFE;
     std::vector<quint8> Kinds;
 
     // One record: the values of the queue walk (Evaluate), step by step.
@@ -155,6 +182,7 @@ struct TPSEvaluator::BatchPlan {
     static void fresh(TPSEvResult &v)
     {
         v.Kind = ekError;
+        v.Exact = false;
         v.IntValue = 0;
         v.FloatValue = 0.0;
         v.BoolValue = false;
@@ -191,6 +219,8 @@ struct TPSEvaluator::BatchPlan {
     static void take(TPSEvResult &to, TPSEvResult &from)
     {
         to.Kind = from.Kind;
+        to.Exact = from.Exact;
+        to.Decimal = from.Decimal;
         to.IntValue = from.IntValue;
         to.FloatValue = from.FloatValue;
         to.BoolValue = from.BoolValue;
@@ -302,6 +332,8 @@ struct TPSEvaluator::BatchPlan {
         if (!number(ka) || !number(kb))
             return nullptr;
         const bool fa = ka == ekFloat, fb = kb == ekFloat;
+        if (op == opDiv && !fa && !fb)
+            return nullptr;  // the quotient of two integers is exact: the record path's arithmetic
         kind = fa || fb ? ekFloat : ekInteger;
         switch (op) {
         case opLess: kind = ekBoolean; return numbersOf<opLess>(fa, fb);
@@ -332,6 +364,7 @@ struct TPSEvaluator::BatchPlan {
         switch (type) {
         case TPSEvFieldType::Integer: return ekInteger;
         case TPSEvFieldType::Float: case TPSEvFieldType::DateTime: return ekFloat;
+        case TPSEvFieldType::Decimal: return ExactFloat;
         case TPSEvFieldType::String: return ekString;
         case TPSEvFieldType::Boolean: return ekBoolean;
         case TPSEvFieldType::Other: break;
@@ -354,10 +387,12 @@ struct TPSEvaluator::BatchPlan {
         quint8 kind = Varies;
         switch (node.Kind) {
         case NodeKind::Error: s.Run = &runError; kind = ekError; break;
-        case NodeKind::Constant:
+        case NodeKind::Constant: {
             s.Run = &runConstant;
-            kind = static_cast<TPSEvElementConstant *>(node.Element)->Value.Kind;
+            const TPSEvResult &v = static_cast<TPSEvElementConstant *>(node.Element)->Value;
+            kind = v.Kind == ekFloat && v.Exact ? ExactFloat : quint8(v.Kind);
             break;
+        }
         case NodeKind::String: s.Run = &runString; kind = ekString; break;
         case NodeKind::Field:
             s.Run = &runField;
@@ -488,6 +523,11 @@ struct TPSEvaluator::BatchPlan {
             r.IntValue = v.IntValue;
             r.FloatValue = v.FloatValue;
             r.BoolValue = v.BoolValue;
+            if (r.Kind == ekFloat && v.Exact) {
+                for (int i = 0; i < count; ++i)
+                    out.SetDecimal(i, v.Decimal);
+                return;
+            }
             if (r.Kind == ekString) {
                 for (int i = 0; i < count; ++i)
                     out.SetString(i, r.StringValue);
@@ -679,16 +719,33 @@ struct TPSEvaluator::BatchPlan {
     // are uniform; any other pair of kinds through the record path's own
     // combination.
     std::vector<double> Scratch;
+    static bool anyInteger(const TPSEvColumn &c, int count)
+    {
+        return std::find(c.Kinds.begin(), c.Kinds.begin() + count, quint8(ekInteger)) != c.Kinds.begin() + count;
+    }
     void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count)
     {
-        if (allOf(a, count, true) && allOf(b, count, true) && integerBatch(op, a, b, out, count))
+        // Exact numbers on both sides of some record (an exact float, or a quotient of
+        // integers) combine record by record in exact decimal.
+        const bool exact =
+            a.HasExact() || b.HasExact() || (op == opDiv && anyInteger(a, count) && anyInteger(b, count));
+        if (!exact && allOf(a, count, true) && allOf(b, count, true) && integerBatch(op, a, b, out, count))
             return;
-        if (allOf(a, count, false) && allOf(b, count, false) && numberBatch(op, a, b, out, count, Scratch))
+        if (!exact && allOf(a, count, false) && allOf(b, count, false) && numberBatch(op, a, b, out, count, Scratch))
             return;
         TPSEvResult x, y, r;
         for (int i = 0; i < count; ++i) {
             const quint8 ka = a.Kinds[size_t(i)];
             const quint8 kb = b.Kinds[size_t(i)];
+            if (exact && (ka == ekInteger || a.IsExact(i)) && (kb == ekInteger || b.IsExact(i))
+                && (op != opOr && op != opAnd) && !(ka == ekInteger && kb == ekInteger && op != opDiv)) {
+                const TPSEvDecimal p = ka == ekInteger ? TPSEvDecimal::FromInt(a.Ints[size_t(i)]) : a.Decimals[size_t(i)];
+                const TPSEvDecimal q = kb == ekInteger ? TPSEvDecimal::FromInt(b.Ints[size_t(i)]) : b.Decimals[size_t(i)];
+                if (TPSEvElementOperator::CombineExact(op, p, q, r)) {
+                    out.Set(i, r);
+                    continue;
+                }
+            }
             if (ka == ekInteger && kb == ekInteger && op != opDiv) {
                 const qint32 p = a.Ints[size_t(i)];
                 const qint32 q = b.Ints[size_t(i)];

@@ -69,6 +69,8 @@ protected:
     TPSEvKind K(int i) const { return Arguments[i].Kind; }
     bool IsNum(int i) const { return K(i) == ekInteger || K(i) == ekFloat; }
     double Num(int i) const { return K(i) == ekInteger ? double(Arguments[i].IntValue) : Arguments[i].FloatValue; }
+    // Argument i as an exact decimal (an integer or an exact float); false otherwise.
+    bool Exato(int i, TPSEvDecimal &d) const { return Arguments[i].ExactValue(d); }
     const QString &Str(int i) const { return Arguments[i].StringValue; }
     double Flt(int i) const { return Arguments[i].FloatValue; }
     qint32 Int(int i) const { return Arguments[i].IntValue; }
@@ -305,11 +307,26 @@ class TPSEvWEEKMONTHFunction : public CaughtFn
 
 // -- mathematics --
 
-// An integer unchanged; a float made whole by `whole` and kept to 32 bits.
+// An exact decimal made whole by the rule, as a 64-bit integer (the float fault beyond).
+qint64 inteiroDe(const TPSEvDecimal &d, TArredondamento modo)
+{
+    const TPSEvDecimal w = ArredondaDecimal(d, 0, modo);
+    const __int128 c = w.Coef;
+    if (c >= (__int128(1) << 63) || c < -(__int128(1) << 63))
+        invalidOp();
+    return qint64(c);
+}
+
+// An integer unchanged; a float made whole by `whole` (an exact one by `modo`) and
+// kept to 32 bits.
 class WholeFn : public Fn
 {
 protected:
-    explicit WholeFn(double (*whole)(double)) : m_whole(whole) {}
+    WholeFn(double (*whole)(double), TArredondamento modo) : m_whole(whole), m_modo(modo) {}
+    qint32 whole(const TPSEvResult &a) const
+    {
+        return a.Exact ? keep32(inteiroDe(a.Decimal, m_modo)) : keep32(toInt64(m_whole(a.FloatValue)));
+    }
     void Compute(TPSEvResult &r) override
     {
         if (!OneNum())
@@ -317,7 +334,7 @@ protected:
         if (K(0) == ekInteger)
             r.SetInteger(Int(0));
         else
-            r.SetInteger(keep32(toInt64(m_whole(Flt(0)))));
+            r.SetInteger(whole(Arguments[0]));
     }
     // One number gives an integer (or the float fault).
     bool FixedKind(const quint8 *args, int argCount, TPSEvKind &kind) const override
@@ -341,7 +358,8 @@ protected:
                 break;
             case ekFloat:
                 out.Kinds[k] = ekInteger;
-                out.Ints[k] = keep32(toInt64(m_whole(a.Floats[k])));
+                out.Ints[k] = a.IsExact(i) ? keep32(inteiroDe(a.Decimals[k], m_modo))
+                                           : keep32(toInt64(m_whole(a.Floats[k])));
                 break;
             default:
                 out.Kinds[k] = ekError;
@@ -350,6 +368,7 @@ protected:
         }
     }
     double (*m_whole)(double);
+    TArredondamento m_modo;
 };
 
 double towardZero(double v)
@@ -365,7 +384,7 @@ double halfEven(double v)
 class TPSEvIntFunction : public WholeFn
 {
 public:
-    TPSEvIntFunction() : WholeFn(towardZero) {}
+    TPSEvIntFunction() : WholeFn(towardZero, TArredondamento::Trunca) {}
 };
 
 class TPSEvFracFunction : public Fn
@@ -374,7 +393,11 @@ class TPSEvFracFunction : public Fn
     {
         if (!OneNum())
             return;
-        r.SetFloat(K(0) == ekInteger ? 0.0 : Flt(0) - std::trunc(Flt(0)));
+        TPSEvDecimal d, f;
+        if (K(0) == ekFloat && Exato(0, d) && SubtraiDecimal(d, ArredondaDecimal(d, 0, TArredondamento::Trunca), f))
+            r.SetDecimal(f);
+        else
+            r.SetFloat(K(0) == ekInteger ? 0.0 : Flt(0) - std::trunc(Flt(0)));
     }
 };
 
@@ -395,7 +418,9 @@ class TPSEvDivFunction : public Fn
 {
     static qint64 operand(const TPSEvResult &a)
     {
-        return a.Kind == ekInteger ? qint64(a.IntValue) : toInt64(std::nearbyint(a.FloatValue));
+        if (a.Kind == ekInteger)
+            return qint64(a.IntValue);
+        return a.Exact ? inteiroDe(a.Decimal, TArredondamento::MeioParaPar) : toInt64(std::nearbyint(a.FloatValue));
     }
     void Compute(TPSEvResult &r) override
     {
@@ -412,7 +437,7 @@ class TPSEvDivFunction : public Fn
 class TPSEvRoundFunction : public WholeFn
 {
 public:
-    TPSEvRoundFunction() : WholeFn(halfEven) {}
+    TPSEvRoundFunction() : WholeFn(halfEven, TArredondamento::MeioParaPar) {}
 };
 
 class TPSEvRoundDecFunction : public Fn
@@ -421,7 +446,11 @@ class TPSEvRoundDecFunction : public Fn
     {
         if (Count() != 2 || !IsNum(0) || K(1) != ekInteger)
             return;
-        r.SetFloat(ArredondaDec(Num(0), Int(1)));
+        TPSEvDecimal d;
+        if (Int(1) >= 0 && Exato(0, d))
+            r.SetDecimal(ArredondaDecimal(d, Int(1), TArredondamento::MeioParaPar));
+        else
+            r.SetFloat(ArredondaDec(Num(0), Int(1)));
     }
 };
 
@@ -431,7 +460,11 @@ class TPSEvTruncDecFunction : public Fn
     {
         if (Count() != 2 || !IsNum(0) || K(1) != ekInteger)
             return;
-        r.SetFloat(TruncaDec(Num(0), Int(1)));
+        TPSEvDecimal d;
+        if (Int(1) >= 0 && Exato(0, d))
+            r.SetDecimal(ArredondaDecimal(d, Int(1), TArredondamento::Trunca));
+        else
+            r.SetFloat(TruncaDec(Num(0), Int(1)));
     }
 };
 
@@ -441,7 +474,11 @@ class TPSEvAbsFunction : public Fn
     {
         if (!OneNum())
             return;
-        r.SetFloat(std::fabs(Num(0)));
+        TPSEvDecimal d;
+        if (Exato(0, d))
+            r.SetDecimal(d.Coef < 0 ? NegaDecimal(d) : d);
+        else
+            r.SetFloat(std::fabs(Num(0)));
     }
 };
 

@@ -138,6 +138,18 @@ void TestEvaluator::expressions_data()
         {"TRUE or FALSE", "B:true"},
         {"TRUE OR FALSE", "B:true"},
         {"TRUE or(FALSE)", "E"},
+        // exact decimal arithmetic of integers and decimal literals (a double would give
+        // 0.30000000000000004, 0.15000000000000002, 745.51499999999999)
+        {"0.1 + 0.2", "F:0.3"},
+        {"0.1 + 0.2 = 0.3", "B:true"},
+        {"1.15 - 1", "F:0.15"},
+        {"4970.10 * 1.15 - 4970.10", "F:745.515"},
+        {"ROUNDDEC(4970.10 * 1.15 - 4970.10, 2)", "F:745.52"},
+        {"ROUND(0.5 * 5)", "I:2"},
+        {"INT(0.3 * 10)", "I:3"},
+        {"7 / 8 = 0.875", "B:true"},
+        {"(1 / 3) * 3 < 1", "B:true"},
+        {"-0.3 * 3 = (-0.9)", "B:true"},
         // division by zero
         {"10 / 0", "E"},
         {"10.0 / 0", "E"},
