@@ -210,29 +210,6 @@ ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &v, c
     return r;
 }
 
-QString TextoColunasVirtuaisComErro(const QStringList &Descricoes)
-{
-    if (Descricoes.isEmpty())
-        return {};
-    if (Descricoes.size() == 1)
-        return QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + Descricoes.first()
-               + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser verdadeiros. "
-                                "Verique a fórmula e os demais parâmetros desta coluna.");
-    constexpr int Nomeadas = 10;
-    QStringList nomes;
-    for (int i = 0; i < Descricoes.size() && i < Nomeadas; ++i)
-        nomes << QLatin1Char('"') + Descricoes[i] + QLatin1Char('"');
-    QString lista;
-    if (Descricoes.size() > Nomeadas)
-        lista = nomes.join(QStringLiteral(", ")) + QStringLiteral(" e outras %1").arg(Descricoes.size() - Nomeadas);
-    else
-        lista = nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + nomes.last();
-    return QStringLiteral("Ocorreu um erro ao apresentar as %1 colunas virtuais %2, sendo assim os valores informados "
-                          "nestas colunas podem não ser verdadeiros. Verifique as fórmulas e os demais parâmetros "
-                          "destas colunas.")
-        .arg(QString::number(Descricoes.size()), lista);
-}
-
 QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, const TDocumentoAnalise &Doc,
                                       const QList<TCampoExpressao> &Campos, const std::function<void()> &Log)
 {
@@ -260,20 +237,24 @@ QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, 
         if (Colunas.DataSet)
             emit Colunas.DataSet->viewReset();
     };
+    std::vector<ombrix::query::TExpressionField *> feitas;
     try {
         const QSignalBlocker mudo(Colunas.DataSet);
         for (const TColunaVirtualAnalise &v : t->Virtuais) {
             if (Log)
                 Log();
-            const ombrix::query::TExpressionField *e = Colunas.AddExpressao(CampoVirtualSalvo(v, Campos));
-            if (e && e->Erro())
-                falhas << v.Descricao;
+            feitas.push_back(Colunas.AddExpressao(CampoVirtualSalvo(v, Campos)));
         }
     } catch (...) {
         conclua();
         throw;
     }
     conclua();
+    // Named: the columns that could not be built, and those whose calculation failed on
+    // some records (those cells are empty).
+    for (size_t i = 0; i < feitas.size(); ++i)
+        if (feitas[i] && (feitas[i]->Erro() || feitas[i]->RegistrosComFalha() > 0))
+            falhas << t->Virtuais[qsizetype(i)].Descricao;
     return TextoColunasVirtuaisComErro(falhas);
 }
 

@@ -37,6 +37,7 @@ class LocalTable;
 namespace ombrix::query {
 class TColunasVirtuais;
 struct TFieldVirtual;
+QString TextoColunasVirtuaisComErro(const QStringList &Descricoes);
 }
 
 // The column work table OX_COL of one run, in a folder of its own that goes with it.
@@ -168,9 +169,7 @@ ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &Colu
 QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, const TDocumentoAnalise &Doc,
                                       const QList<TCampoExpressao> &Campos,
                                       const std::function<void()> &Log = nullptr);
-// "Ocorreu um erro ao apresentar a coluna virtual ..." for one caption; for several, one
-// text naming the first ten and counting the others.
-QString TextoColunasVirtuaisComErro(const QStringList &Descricoes);
+using ombrix::query::TextoColunasVirtuaisComErro;
 
 // The rules as the result grid and the package hold them.
 struct TRegras;

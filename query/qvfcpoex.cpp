@@ -230,6 +230,9 @@ void TfrmCamposExpr::bt_OkClick()
                                  .arg(e->PosicaoErro())
                                  .arg(e->MensagemErro()));
                 MostraMensagem(sintaxe, kTitulo, TTipoMensagem::Erro);
+            } else if (e && e->RegistrosComFalha() > 0) {
+                MostraMensagem(TextoColunasVirtuaisComErro({e->DisplayLabel}), QStringLiteral("Atenção"),
+                               TTipoMensagem::Informacao);
             }
         } catch (const ombrix::Erro &x) {
             preenchaLista();

@@ -329,4 +329,27 @@ void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
         Registro->AddObject(nome, std::move(proprio));
 }
 
+QString TextoColunasVirtuaisComErro(const QStringList &Descricoes)
+{
+    if (Descricoes.isEmpty())
+        return {};
+    if (Descricoes.size() == 1)
+        return QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + Descricoes.first()
+               + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser verdadeiros. "
+                                "Verique a fórmula e os demais parâmetros desta coluna.");
+    constexpr int Nomeadas = 10;
+    QStringList nomes;
+    for (int i = 0; i < Descricoes.size() && i < Nomeadas; ++i)
+        nomes << QLatin1Char('"') + Descricoes[i] + QLatin1Char('"');
+    QString lista;
+    if (Descricoes.size() > Nomeadas)
+        lista = nomes.join(QStringLiteral(", ")) + QStringLiteral(" e outras %1").arg(Descricoes.size() - Nomeadas);
+    else
+        lista = nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + nomes.last();
+    return QStringLiteral("Ocorreu um erro ao apresentar as %1 colunas virtuais %2, sendo assim os valores informados "
+                          "nestas colunas podem não ser verdadeiros. Verifique as fórmulas e os demais parâmetros "
+                          "destas colunas.")
+        .arg(QString::number(Descricoes.size()), lista);
+}
+
 } // namespace ombrix::query

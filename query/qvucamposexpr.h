@@ -44,6 +44,11 @@ QString ObtemNomeExpSave(const QString &Nome);
 // (empty when all pass) and which edit gets the focus (0 expression, 1 caption).
 QString ValideColunaVirtual(const QString &Expressao, const QString &Descricao, int *Foco = nullptr);
 
+// "Ocorreu um erro ao apresentar a coluna virtual ..." for one caption; for several, one
+// text naming the first ten and counting the others. Said of a column that cannot be
+// built and of one whose calculation failed on some records (their cells are empty).
+QString TextoColunasVirtuaisComErro(const QStringList &Descricoes);
+
 class TColunasVirtuais
 {
 public:

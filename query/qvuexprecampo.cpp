@@ -81,10 +81,12 @@ TPSEvFieldType TPSEvDadosResultado::FieldType(int slot) const
     const int index = IndiceCampo(slot);
     if (index < 0)
         return TPSEvFieldType::String;
-    const FieldKind k = m_ds.field(index).kind;
-    if (k == FieldKind::LargeInt || k == FieldKind::FMTBcd)
-        return TPSEvFieldType::Float;
-    return TPSEvRows::TypeOfKind(k);
+    const Field &f = m_ds.field(index);
+    // A calculated number holds the value it shows (rounded to its decimals): it is read
+    // as the decimal of those digits, so a column over it computes as over a stored one.
+    if (f.kind == FieldKind::LargeInt || f.kind == FieldKind::FMTBcd || (f.calculated && f.kind == FieldKind::Float))
+        return TPSEvFieldType::Decimal;
+    return TPSEvRows::TypeOfKind(f.kind);
 }
 
 QVariant TPSEvDadosResultado::FieldValue(int slot) const
@@ -93,9 +95,8 @@ QVariant TPSEvDadosResultado::FieldValue(int slot) const
     if (index < 0 || m_linha < 0 || m_linha >= m_ds.rowCount())
         return QVariant();
     const QVariant v = m_ds.value(m_linha, index);
-    const FieldKind k = m_ds.field(index).kind;
-    if (!v.isNull() && (k == FieldKind::LargeInt || k == FieldKind::FMTBcd))
-        return v.toDouble();
+    if (!v.isNull() && m_ds.field(index).kind == FieldKind::FMTBcd)
+        return m_ds.decimalText(m_linha, index);
     return v;
 }
 
@@ -113,15 +114,33 @@ bool lidoNoLugar(const Dataset &ds, int index, TPSEvFieldType type)
 {
     return index >= 0 && !ds.field(index).calculated
            && (type == TPSEvFieldType::Integer || type == TPSEvFieldType::Float || type == TPSEvFieldType::String
-               || type == TPSEvFieldType::Boolean);
+               || type == TPSEvFieldType::Boolean || type == TPSEvFieldType::Decimal);
+}
+
+// A stored exact number (a decimal cell, a 64-bit integer) as a decimal; false when it
+// does not fit one (more than 38 digits), and it is then read as a double.
+bool decimalDaCelula(const dataset::Column &c, int r, TPSEvDecimal &d)
+{
+    switch (c.store()) {
+    case dataset::Column::Store::Decimal:
+        if (c.decimalTextMode())
+            return TPSEvDecimal::FromText(c.decimalText(r), d);
+        return TPSEvDecimal::FromUnits(c.unitsAt(r), c.scale(), d);
+    case dataset::Column::Store::Int32:
+    case dataset::Column::Store::Int64:
+        d = TPSEvDecimal::FromInt(c.intAt(r));
+        return true;
+    default:
+        return TPSEvDecimal::FromDouble(c.floatAt(r), d);
+    }
 }
 
 // One stored cell as the evaluator takes it, a null as its type's empty value:
-// integers and booleans (0/1) go to `inteiro(kind, value)`, floats to `real`,
-// texts (cut) to `texto`.
-template <typename Inteiro, typename Real, typename Texto>
+// integers and booleans (0/1) go to `inteiro(kind, value)`, floats to `real`, exact
+// numbers to `exato`, texts (cut) to `texto`.
+template <typename Inteiro, typename Real, typename Exato, typename Texto>
 void leiaCelula(const Dataset &ds, int linha, int index, TPSEvFieldType type, Inteiro inteiro, Real real,
-                Texto texto)
+                Exato exato, Texto texto)
 {
     int r = 0;
     const dataset::Column &c = ds.cell(linha, index, &r);
@@ -132,6 +151,16 @@ void leiaCelula(const Dataset &ds, int linha, int index, TPSEvFieldType type, In
     case TPSEvFieldType::Float:
         real(nulo ? 0.0 : c.store() == dataset::Column::Store::Decimal ? ds.asFloat(linha, index) : c.floatAt(r));
         return;
+    case TPSEvFieldType::Decimal: {
+        TPSEvDecimal d;
+        if (nulo)
+            exato(d);
+        else if (decimalDaCelula(c, r, d))
+            exato(d);
+        else
+            real(ds.asFloat(linha, index));
+        return;
+    }
     default:
         if (nulo)
             texto(QString());
@@ -149,7 +178,14 @@ void TPSEvDadosResultado::ReadField(int slot, TPSEvFieldType type, TPSEvResult &
 {
     const int index = IndiceCampo(slot);
     if (!lidoNoLugar(m_ds, index, type) || m_linha < 0 || m_linha >= m_ds.rowCount()) {
-        TPSEvDataset::ReadField(slot, type, out);
+        const QVariant v = FieldValue(slot);
+        // An empty cell of a calculated column is one whose calculation failed: what reads
+        // it fails too, rather than taking it for 0 or an empty text.
+        if (v.isNull() && index >= 0 && m_ds.field(index).calculated && m_linha >= 0 && m_linha < m_ds.rowCount()) {
+            out.SetError();
+            return;
+        }
+        TPSEvElementDataField::ReadValue(type, v, out);
         return;
     }
     leiaCelula(
@@ -160,14 +196,20 @@ void TPSEvDadosResultado::ReadField(int slot, TPSEvFieldType type, TPSEvResult &
             else
                 out.SetInteger(v);
         },
-        [&out](double v) { out.SetFloat(v); }, [&out](QString v) { out.SetString(v); });
+        [&out](double v) { out.SetFloat(v); }, [&out](const TPSEvDecimal &v) { out.SetDecimal(v); },
+        [&out](QString v) { out.SetString(v); });
 }
 
 void TPSEvDadosResultado::ReadColumn(int slot, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
 {
     const int index = IndiceCampo(slot);
     if (!lidoNoLugar(m_ds, index, type)) {
-        TPSEvDataset::ReadColumn(slot, type, first, count, out);
+        TPSEvResult r;
+        for (int i = 0; i < count; ++i) {
+            SeekRecord(first + i);
+            ReadField(slot, type, r);
+            out.Set(i, r);
+        }
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -182,15 +224,13 @@ void TPSEvDadosResultado::ReadColumn(int slot, TPSEvFieldType type, qint64 first
                 out.Kinds[k] = ekFloat;
                 out.Floats[k] = v;
             },
-            [&out, i](QString v) { out.SetString(i, v); });
+            [&out, i](const TPSEvDecimal &v) { out.SetDecimal(i, v); }, [&out, i](QString v) { out.SetString(i, v); });
     }
 }
 
 // ---- one calculated column --------------------------------------------------
 
 namespace {
-const QString kErroExpressao = QStringLiteral("Error in expression");
-
 Qt::Alignment alinhamentoDe(quint8 a)
 {
     switch (a) {
@@ -235,20 +275,30 @@ void TExpressionField::LibereCampo()
 
 TPSEvKind TExpressionField::tipoNoRegistroAtual()
 {
-    if (!m_avaliador.Compiled())
+    if (!m_avaliador.Compiled() || m_avaliando)
         return ekError;
+    const TAvaliando avaliando(m_avaliando);
+    const int n = m_ds->rowCount();
     int linha = m_ds->currentRow();
-    if (linha < 0 && m_ds->rowCount() > 0)
+    if (linha < 0 && n > 0)
         linha = 0;
-    m_fonte.SetRow(linha);
-    TPSEvResult r;
-    try {
-        m_avaliador.Evaluate(r);
-    } catch (const TPSEvFloatError &) {
-        // A float fault on this record: the expression computes floats.
-        return ekFloat;
+    // The kind of the current record; when its calculation fails (a zero divisor there),
+    // that of the next records that compute, so that one failing record does not take the
+    // column away. A malformed expression fails on every record: no search then.
+    constexpr int Procura = 10000;
+    const int ultima = m_avaliador.HasParseError() || n <= 0 ? linha : std::min(n - 1, linha + Procura);
+    for (int l = linha;; ++l) {
+        m_fonte.SetRow(l);
+        TPSEvResult r;
+        try {
+            m_avaliador.Evaluate(r);
+        } catch (const TPSEvFloatError &) {
+            // A float fault on this record: the expression computes floats.
+            return ekFloat;
+        }
+        if (r.Kind != ekError || l >= ultima)
+            return r.Kind;
     }
-    return r.Kind;
 }
 
 void TExpressionField::monteCampo(TPSEvKind Tipo)
@@ -362,17 +412,39 @@ void TExpressionField::SetMascara(const QString &Mascara)
         f->displayFormat = Mascara;
 }
 
+void TExpressionField::arredonde(TPSEvResult &r) const
+{
+    // A column shown by the mask of its declared decimals holds what it shows: the value
+    // rounded to them, halves away from zero, for the grid, the filters, the totals, the
+    // rules and the files; an exact result on its decimal digits, a double on the digits
+    // it shows (15 significant). Without a mask it shows every digit.
+    if (r.Kind != ekFloat)
+        return;
+    if (m_mascara.isEmpty())
+        r.SetFloat(r.FloatValue);
+    else if (r.Exact)
+        r.SetFloat(ArredondaDecimal(r.Decimal, Decimais, TArredondamento::MeioLongeDoZero).ToDouble());
+    else
+        r.SetFloat(ombrix::fmt::RoundDecimals(r.FloatValue, Decimais));
+}
+
+bool TExpressionField::deuErro(const TPSEvResult &r) const
+{
+    // A value of another kind than the field's is converted when it is stored (and the
+    // cell is empty when it does not convert).
+    return r.Kind == ekError;
+}
+
 QVariant TExpressionField::valorDe(const TPSEvResult &r) const
 {
+    if (deuErro(r))
+        return QVariant();
     switch (r.Kind) {
     case ekInteger: return double(r.IntValue);
-    // A column shown by the mask of its declared decimals holds what it shows: the value
-    // rounded to them, halves away from zero on the decimal digits, for the grid, the
-    // filters, the totals, the rules and the files. Without a mask it shows every digit.
-    case ekFloat: return m_mascara.isEmpty() ? r.FloatValue : ombrix::fmt::RoundDecimals(r.FloatValue, Decimais);
+    case ekFloat: return r.FloatValue;
     case ekString: return r.StringValue;
     case ekBoolean: return r.BoolValue;
-    default: return kErroExpressao;
+    default: return QVariant();
     }
 }
 
@@ -383,6 +455,7 @@ bool TExpressionField::CalculeColuna()
     const int n = m_ds->rowCount();
     m_coluna.Resize(n);
     m_falhas.assign(size_t(n), 0);
+    m_qtdFalhas = 0;
     std::vector<TPSEvResult> lote;
     for (int primeiro = 0; primeiro < n; primeiro += TPSEvaluator::BatchSize) {
         const int qtd = std::min(TPSEvaluator::BatchSize, n - primeiro);
@@ -408,9 +481,16 @@ bool TExpressionField::CalculeColuna()
                 }
             }
         }
-        for (int i = 0; i < qtd; ++i)
-            m_coluna.Set(primeiro + i, lote[size_t(i)]);
+        // The column keeps each value as the field takes it: rounded, a plain double.
+        for (int i = 0; i < qtd; ++i) {
+            TPSEvResult &r = lote[size_t(i)];
+            if (deuErro(r))
+                m_falhas[size_t(primeiro + i)] = 1;
+            arredonde(r);
+            m_coluna.Set(primeiro + i, r);
+        }
     }
+    m_qtdFalhas = int(std::count(m_falhas.begin(), m_falhas.end(), quint8(1)));
     m_versao = m_ds->dataVersion();
     m_linhas = n;
     return true;
@@ -418,21 +498,49 @@ bool TExpressionField::CalculeColuna()
 
 QVariant TExpressionField::CalculeValor(int Linha)
 {
-    if (!m_avaliador.Compiled())
-        return kErroExpressao;
+    // Asked again while its own expression is evaluated (a column it reads is computed by
+    // the dataset's pass, which computes this one too): that value is computed again
+    // afterwards; the evaluation under way is left alone.
+    if (!m_avaliador.Compiled() || m_avaliando)
+        return QVariant();
+    const TAvaliando avaliando(m_avaliando);
     if (!m_semLote && (m_versao != m_ds->dataVersion() || m_linhas != m_ds->rowCount()))
         CalculeColuna();
     if (!m_semLote && m_versao == m_ds->dataVersion() && Linha >= 0 && Linha < m_linhas) {
         if (m_falhas[size_t(Linha)])
-            throw TPSEvFloatError("Falha de ponto flutuante");
+            return QVariant();
         TPSEvResult r;
         m_coluna.Get(Linha, r);
         return valorDe(r);
     }
     m_fonte.SetRow(Linha);
     TPSEvResult r;
-    m_avaliador.Evaluate(r);
+    try {
+        m_avaliador.Evaluate(r);
+    } catch (const TPSEvFloatError &) {
+        return QVariant();
+    }
+    arredonde(r);
     return valorDe(r);
+}
+
+int TExpressionField::RegistrosComFalha()
+{
+    if (!m_temCampo || !m_vivo)
+        return 0;
+    if (!m_semLote && (m_versao != m_ds->dataVersion() || m_linhas != m_ds->rowCount()))
+        CalculeColuna();
+    if (!m_semLote && m_versao == m_ds->dataVersion())
+        return m_qtdFalhas;
+    // Computed record by record (it reads other calculated columns): its empty cells.
+    const int campo = m_ds->fieldIndex(FieldName);
+    if (campo < 0)
+        return 0;
+    int n = 0;
+    for (int l = 0; l < m_ds->rowCount(); ++l)
+        if (m_ds->isNull(l, campo))
+            ++n;
+    return n;
 }
 
 } // namespace ombrix::query

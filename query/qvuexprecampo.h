@@ -119,9 +119,14 @@ public:
     // Rebuilds the display form from the name lists (captions may have changed).
     void TraduzaParaDisplay();
 
-    // The value of a record (physical row): "Error in expression" for the error
-    // kind, integers as floats. Throws TPSEvFloatError on a float fault.
+    // The value of a record (physical row), integers as floats, a number rounded to the
+    // column's decimals when it has a mask. A record whose calculation fails (the error
+    // kind, a float fault, a value the field's type does not take) gives an empty value:
+    // its cell is empty, and every other record is computed.
     QVariant CalculeValor(int Linha);
+    // How many records of the result have an empty cell because their calculation
+    // failed (the column is then named in a warning).
+    int RegistrosComFalha();
     // "F" when the field exists and is numeric, otherwise "A".
     QString GetTipo() const;
     QString GetMascara() const;
@@ -147,6 +152,8 @@ private:
     const TNomesCampos &nomes() const;
     TPSEvKind tipoNoRegistroAtual();
     void monteCampo(TPSEvKind Tipo);
+    void arredonde(TPSEvResult &r) const;
+    bool deuErro(const TPSEvResult &r) const;
     QVariant valorDe(const TPSEvResult &r) const;
 
     dataset::Dataset *m_ds;
@@ -160,9 +167,19 @@ private:
     bool m_temCampo = false;
     TPSEvKind m_tipoCampo = ekError;
     // Values of the whole column, valid while the dataset's data version is the one
-    // they were computed at. Failed records hold the error kind and a mark.
+    // they were computed at (rounded, plain doubles). Failed records are marked.
     TPSEvColumn m_coluna;
     std::vector<quint8> m_falhas;
+    int m_qtdFalhas = 0;
+    // The expression is being evaluated (its evaluator is not re-entered).
+    bool m_avaliando = false;
+    struct TAvaliando {
+        explicit TAvaliando(bool &b) : m_b(b) { m_b = true; }
+        ~TAvaliando() { m_b = false; }
+        TAvaliando(const TAvaliando &) = delete;
+        TAvaliando &operator=(const TAvaliando &) = delete;
+        bool &m_b;
+    };
     quint64 m_versao = ~quint64(0);
     int m_linhas = -1;
     bool m_semLote = false;

@@ -1752,8 +1752,8 @@ void Dataset::setCalcValue(int field, const QVariant &v)
 
 // The standard pass: calculated fields in order, then again in reverse order so that
 // fields that read other calculated fields see fresh values. A field whose calculation
-// fails gets 0 and the failure mark in its tag, and the rest of that pass is skipped;
-// a marked field is not calculated again: it gives 0 and ends its pass the same way.
+// fails on this record (its calculator throws, or gives a value the field cannot take)
+// is empty on this record alone; the other fields, and the other records, are computed.
 void Dataset::standardCalcPass(int row)
 {
     const int n = fieldCount();
@@ -1763,22 +1763,15 @@ void Dataset::standardCalcPass(int row)
             Field &f = m_fields[size_t(i)];
             if (!f.calculated || !f.calculator) continue;
             Column &c = *m_calcCols[size_t(i)];
-            bool failed = f.tag == kCalcFailureTag;
-            if (!failed) {
-                try {
-                    QVariant v = f.calculator(*this, row);
-                    QString err;
-                    if (!c.set(0, v, &err)) failed = true;
-                } catch (const std::exception &) {
-                    failed = true;  // a calculator's own fault: the failure mark below reports it
-                }
-            }
-            if (failed) {
-                f.tag = kCalcFailureTag;
+            bool failed = false;
+            try {
+                QVariant v = f.calculator(*this, row);
                 QString err;
-                if (!c.set(0, QVariant(0), &err)) c.set(0, QVariant(QStringLiteral("0")), &err);
-                break;
+                if (v.isNull() || !c.set(0, v, &err)) failed = true;
+            } catch (const std::exception &) {
+                failed = true;
             }
+            if (failed) c.setNull(0);
         }
     }
 }

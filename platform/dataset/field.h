@@ -46,9 +46,6 @@ bool isDateTimeKind(FieldKind k);  // Date, Time, DateTime, TimeStamp
 // The alignment a field gets when none is set: numbers right, the rest left.
 Qt::Alignment defaultAlignment(FieldKind k);
 
-// The tag that the calculated-field pass puts on a field whose calculation failed.
-constexpr qintptr kCalcFailureTag = 999999;
-
 // Raised by dataset and local-table operations that cannot be done
 // (unknown field, value that the field cannot take, a file that is not ours...).
 class DatasetError : public ombrix::Erro {
@@ -56,8 +53,8 @@ public:
     explicit DatasetError(const QString &message) : ombrix::Erro(message, ombrix::TipoErro::Dados) {}
 };
 
-// Computes the value of a calculated field for one record (physical row).
-// Throwing (any exception) marks the calculation as failed.
+// Computes the value of a calculated field for one record (physical row). Throwing
+// (any exception) or an empty value leaves the field empty on that record.
 using FieldCalculator = std::function<QVariant(const Dataset &ds, int row)>;
 
 struct Field {

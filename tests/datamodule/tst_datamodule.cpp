@@ -202,7 +202,7 @@ private slots:
                               "COLUNA6;RichEdit;RichParaGrid5;F", "COLUNA6;RichEdit;RichParaGrid5;F"}));
     }
 
-    // A calculated column whose expression fails gives 0 on that row and every later one.
+    // A calculated column whose expression fails on a record is empty there alone.
     void campoCalculadoComFalha()
     {
         TdmLogoAppForm dm;
@@ -221,10 +221,9 @@ private slots:
         QVERIFY(TemCampoCalculado(g));
         g.open();
         QCOMPARE(g.value(0, 1).toDouble(), 10.0);
-        QCOMPARE(g.value(1, 1).toDouble(), 0.0);
-        QCOMPARE(g.value(2, 1).toDouble(), 0.0);
-        QCOMPARE(g.value(3, 1).toDouble(), 0.0);
-        QCOMPARE(g.field(1).tag, kCalcFailureTag);
+        QVERIFY(g.isNull(1, 1));
+        QCOMPARE(g.value(2, 1).toDouble(), 30.0);
+        QCOMPARE(g.value(3, 1).toDouble(), 40.0);
         RecriaCampos(g);
         QCOMPARE(g.fieldCount(), 0);
         QVERIFY(!TemCampoCalculado(g));

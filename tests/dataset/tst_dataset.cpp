@@ -79,7 +79,7 @@ private slots:
     void filterText();
     void badFilterTextIsRefused();
     void filterCallbackAndTextTogether();
-    void calculatedFieldsAndFailureMark();
+    void calculatedFieldsAndFailedCells();
     void calculatedFieldReadsAnotherOne();
     void calcHandlerReplacesStandardPass();
     void aggregatesFollowViewAndEdits();
@@ -489,7 +489,7 @@ void TstDataset::filterCallbackAndTextTogether()
     QCOMPARE(ds.recordCount(), 6);
 }
 
-void TstDataset::calculatedFieldsAndFailureMark()
+void TstDataset::calculatedFieldsAndFailedCells()
 {
     Dataset ds;
     fill(ds, sample());
@@ -516,31 +516,35 @@ void TstDataset::calculatedFieldsAndFailureMark()
     QCOMPARE(ds.value(1, ff).toDouble(), 5.0);
     QCOMPARE(ds.value(1, fy).toInt(), 102);
     QCOMPARE(ds.field(ff).tag, qintptr(42));
-    // record 3 fails: 0 and the failure mark
-    QCOMPARE(ds.value(2, ff).toDouble(), 0.0);
-    QCOMPARE(ds.field(ff).tag, kCalcFailureTag);
-    QCOMPARE(ds.value(2, fx).toInt(), 6);    // before the failed field, forward pass
-    QCOMPARE(ds.value(2, fy).toInt(), 103);  // after it, reached by the reverse pass
-    // later records: the failed field is not calculated again and shows 0
-    QCOMPARE(ds.value(3, ff).toDouble(), 0.0);
-    QCOMPARE(ds.value(0, ff).toDouble(), 0.0);
+    // record 3 fails: its cell alone is empty; the tag keeps what it held
+    QVERIFY(ds.isNull(2, ff));
+    QCOMPARE(ds.field(ff).tag, qintptr(42));
+    QCOMPARE(ds.value(2, fx).toInt(), 6);    // the other fields of that record are computed
+    QCOMPARE(ds.value(2, fy).toInt(), 103);
+    // later and earlier records are computed as before
+    QCOMPARE(ds.value(3, ff).toDouble(), 2.5);
+    QCOMPARE(ds.value(0, ff).toDouble(), 10.0);
     QCOMPARE(ds.value(5, fy).toInt(), 106);
     QCOMPARE(ds.value(5, fx).toInt(), 12);
-    // a value the field's kind cannot take fails the same way
+    // a value the field's kind cannot take, or an empty one, leaves the cell empty too
     Field z("Z", FieldKind::Integer);
     z.calculated = true;
-    z.calculator = [](const Dataset &, int) { return QVariant(QStringLiteral("Error in expression")); };
+    z.calculator = [](const Dataset &, int row) {
+        return row == 0 ? QVariant(QStringLiteral("Error in expression")) : row == 1 ? QVariant() : QVariant(row);
+    };
     ds.addField(z);
-    QCOMPARE(ds.value(0, ds.fieldIndex("Z")).toInt(), 0);
-    QCOMPARE(ds.field(ds.fieldIndex("Z")).tag, kCalcFailureTag);
+    const int fz = ds.fieldIndex("Z");
+    QVERIFY(ds.isNull(0, fz));
+    QVERIFY(ds.isNull(1, fz));
+    QCOMPARE(ds.value(2, fz).toInt(), 2);
     // a text calculated field of size 80 cuts longer texts
     Field t("T", FieldKind::String, 80);
     t.calculated = true;
     t.calculator = [](const Dataset &, int) { return QVariant(QString(100, 'a')); };
     ds.addField(t);
     QCOMPARE(ds.value(0, "T").toString().size(), 80);
-    // Y now sits between two failed fields: both passes stop before reaching it
-    QVERIFY(ds.isNull(4, fy));
+    // fields beside failed ones are computed
+    QCOMPARE(ds.value(4, fy).toInt(), 105);
     // filters read calculated values too
     QVERIFY(ds.setFilterText("X > 8"));
     ds.setFiltered(true);

@@ -175,18 +175,32 @@ private slots:
         QTest::addColumn<QString>("constante");
         QTest::addColumn<int>("casas");
         QTest::addColumn<QString>("pedido14");  // the value shown for 794,15
+        QTest::addColumn<QString>("expressao"); // empty: "coluna op constante"
         const QString exato = QStringLiteral("Valor Total"), real = QStringLiteral("Bruto");
-        QTest::newRow("x 0.3") << exato << QChar(u'*') << "0.3" << 2 << "238.25";
-        QTest::newRow("/ 20") << exato << QChar(u'/') << "20" << 2 << "39.71";
-        QTest::newRow("x 1.15") << exato << QChar(u'*') << "1.15" << 2 << "913.27";
-        QTest::newRow("x 0.7 de um float") << real << QChar(u'*') << "0.7" << 2 << "555.91";
-        QTest::newRow("/ 0.4") << exato << QChar(u'/') << "0.4" << 2 << "1985.38";
-        QTest::newRow("+ 0.005") << exato << QChar(u'+') << "0.005" << 2 << "794.16";
-        QTest::newRow("- 0.015") << real << QChar(u'-') << "0.015" << 2 << "794.14";
-        QTest::newRow("x 1.075") << exato << QChar(u'*') << "1.075" << 2 << "853.71";
-        QTest::newRow("x 2.5, uma casa") << exato << QChar(u'*') << "2.5" << 1 << "1985.4";
-        QTest::newRow("/ 3, quatro casas") << real << QChar(u'/') << "3" << 4 << "264.7167";
-        QTest::newRow("/ 7, sem casas") << exato << QChar(u'/') << "7" << 0 << "113";
+        QTest::newRow("x 0.3") << exato << QChar(u'*') << "0.3" << 2 << "238.25" << QString();
+        QTest::newRow("/ 20") << exato << QChar(u'/') << "20" << 2 << "39.71" << QString();
+        QTest::newRow("x 1.15") << exato << QChar(u'*') << "1.15" << 2 << "913.27" << QString();
+        QTest::newRow("x 0.7 de um float") << real << QChar(u'*') << "0.7" << 2 << "555.91" << QString();
+        QTest::newRow("/ 0.4") << exato << QChar(u'/') << "0.4" << 2 << "1985.38" << QString();
+        QTest::newRow("+ 0.005") << exato << QChar(u'+') << "0.005" << 2 << "794.16" << QString();
+        QTest::newRow("- 0.015") << real << QChar(u'-') << "0.015" << 2 << "794.14" << QString();
+        QTest::newRow("x 1.075") << exato << QChar(u'*') << "1.075" << 2 << "853.71" << QString();
+        QTest::newRow("x 2.5, uma casa") << exato << QChar(u'*') << "2.5" << 1 << "1985.4" << QString();
+        QTest::newRow("/ 3, quatro casas") << real << QChar(u'/') << "3" << 4 << "264.7167" << QString();
+        QTest::newRow("/ 7, sem casas") << exato << QChar(u'/') << "7" << 0 << "113" << QString();
+        // A difference of multiples cancels the leading digits: in decimal it is exactly
+        // v x (k - 1), rounded once, as a server's ROUND(v * k - v, 2) gives it (745,515 is
+        // 745,52, not the 745,51 a double gives).
+        QTest::newRow("v x 1.15 - v") << exato << QChar(u'*') << "0.15" << 2 << "119.12"
+                                      << "\"Valor Total\" * 1.15 - \"Valor Total\"";
+        QTest::newRow("v x 1.075 - v") << exato << QChar(u'*') << "0.075" << 2 << "59.56"
+                                       << "\"Valor Total\" * 1.075 - \"Valor Total\"";
+        QTest::newRow("v - v x 0.93") << exato << QChar(u'*') << "0.07" << 2 << "55.59"
+                                      << "\"Valor Total\" - \"Valor Total\" * 0.93";
+        QTest::newRow("(v x 1.0125 - v) x 4") << exato << QChar(u'*') << "0.05" << 2 << "39.71"
+                                              << "(\"Valor Total\" * 1.0125 - \"Valor Total\") * 4";
+        QTest::newRow("v / 8 x 1.2 - v / 8, tres casas") << exato << QChar(u'*') << "0.025" << 3 << "19.854"
+                                                         << "\"Valor Total\" / 8 * 1.2 - \"Valor Total\" / 8";
     }
     void meioCentavo()
     {
@@ -195,8 +209,9 @@ private slots:
         QFETCH(QString, constante);
         QFETCH(int, casas);
         QFETCH(QString, pedido14);
+        QFETCH(QString, expressao);
         // The sample's orders 14, 107, 46 and 66, then every amount of the range.
-        std::vector<qint64> centavos = {79415, 169830, 92285, -79415, -169830, -92285};
+        std::vector<qint64> centavos = {79415, 169830, 92285, -79415, -169830, -92285, 4970100};
         for (qint64 c = -100000; c <= 150000; ++c)
             centavos.push_back(c);
         Dataset ds;
@@ -216,7 +231,7 @@ private slots:
         cv.SetValores(&ds);
         TFieldVirtual r;
         r.Descricao = QStringLiteral("Calculada");
-        r.Expressao = QStringLiteral("\"%1\" %2 %3").arg(coluna, op, constante);
+        r.Expressao = expressao.isEmpty() ? QStringLiteral("\"%1\" %2 %3").arg(coluna, op, constante) : expressao;
         r.Decimais = quint8(casas);
         r.Estado = 3;
         TExpressionField *e = cv.CrieColunaVirtual(r);
@@ -341,19 +356,55 @@ private slots:
         }
     }
 
-    void falhaMarcaOCampo()
+    // A record whose calculation fails (a float fault, a zero divisor, a failed column read)
+    // has an empty cell; every other record is computed, before and after it, and the
+    // column counts the records that failed. Record by record the same.
+    void falhaDeixaACelulaVazia_data()
     {
+        QTest::addColumn<QString>("expressao");
+        QTest::addColumn<QVariantList>("esperados");  // a null: the cell is empty
+        QTest::newRow("raiz de negativo") << "SQRT( COLUNA0  + 0.5)"
+                                          << QVariantList{std::sqrt(5.5), std::sqrt(7.5), std::sqrt(0.5), QVariant()};
+        QTest::newRow("divisor zero") << "100 / ( COLUNA0  - 7)" << QVariantList{-50.0, QVariant(), 100.0 / -7, -10.0};
+        QTest::newRow("divisor nulo") << "1000 /  COLUNA4 "
+                                      << QVariantList{80.0, 10000.0, QVariant(), 1000.0 / -7};
+        QTest::newRow("texto") << "STR(100 / ( COLUNA0  - 7))"
+                               << QVariantList{QStringLiteral("-50"), QVariant(), QStringLiteral("-14,2857142857143"),
+                                               QStringLiteral("-10")};
+    }
+    void falhaDeixaACelulaVazia()
+    {
+        QFETCH(QString, expressao);
+        QFETCH(QVariantList, esperados);
         Dataset ds;
         monteResultado(ds);
         TExpressionField e(&ds);
         e.FieldName = QStringLiteral("EXPRES5");
-        // SQRT of a negative number raises on the fourth record only.
-        e.SetExpressao(QStringLiteral("SQRT( COLUNA0  + 0.5)"));
+        e.SetExpressao(expressao);
+        QVERIFY(!e.Erro());
         QVERIFY(e.Campo());
         const int f = ds.fieldIndex(QStringLiteral("EXPRES5"));
-        QCOMPARE(ds.value(0, f).toDouble(), std::sqrt(5.5));
-        QCOMPARE(ds.value(3, f).toDouble(), 0.0);
-        QCOMPARE(ds.field(f).tag, kCalcFailureTag);
+        int falhas = 0;
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            const QVariant v = ds.value(r, f);
+            falhas += esperados[r].isNull() ? 1 : 0;
+            QCOMPARE(ds.isNull(r, f), esperados[r].isNull());
+            QCOMPARE(e.CalculeValor(r).isNull(), esperados[r].isNull());
+            if (esperados[r].typeId() == QMetaType::Double)
+                QVERIFY2(qAbs(v.toDouble() - esperados[r].toDouble()) < 1e-12, qPrintable(v.toString()));
+            else if (!esperados[r].isNull())
+                QCOMPARE(v.toString(), esperados[r].toString());
+        }
+        QCOMPARE(e.RegistrosComFalha(), falhas);
+        // A column over it fails on the same record rather than reading 0.
+        TExpressionField sobre(&ds);
+        sobre.FieldName = QStringLiteral("EXPRES6");
+        sobre.SetExpressao(QStringLiteral("IF(TRUE,  EXPRES5 , 0)"));
+        const int g = ds.fieldIndex(QStringLiteral("EXPRES6"));
+        QVERIFY(g >= 0);
+        for (int r = 0; r < ds.rowCount(); ++r)
+            QCOMPARE(ds.isNull(r, g), esperados[r].isNull());
+        QCOMPARE(sobre.RegistrosComFalha(), falhas);
     }
 
     void nomesDisplay()
