@@ -395,14 +395,30 @@ class TEscritaLinhas
 {
 public:
     TEscritaLinhas(const Dataset &Dados, const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
-                   const QSet<QString> &Somados)
+                   const QSet<QString> &Somados, const TSelecaoColunas &Selecao = {})
     {
+        QList<TColunaImpressa> lista;
+        if (Selecao) {
+            lista = Selecao(Dados);
+        } else {
+            for (int c = 0; c < Dados.fieldCount(); ++c)
+                lista << TColunaImpressa{Dados.field(c).name, {}, {}};
+        }
         QStringList cabecalho;
-        for (int c = 0; c < Dados.fieldCount(); ++c) {
+        for (const TColunaImpressa &i : lista) {
+            const int c = Dados.fieldIndex(i.Campo);
+            if (c < 0)
+                continue;
             const QString nome = Dados.field(c).name;
-            cabecalho << legenda(nome, Legendas);
+            // Scale and sum of the column the value stands for (a proportion's data column).
+            const QString como = (i.Referencia.isEmpty() ? nome : i.Referencia).toUpper();
+            cabecalho << (i.Legenda.isEmpty() ? legenda(nome, Legendas) : i.Legenda);
             TColuna k;
-            k.Texto = {Dados.field(c).kind, Escalas.value(nome.toUpper(), -1), Somados.contains(nome.toUpper()),
+            k.Campo = c;
+            // A server's sum that a join left empty is 0; a calculated column's empty cell is
+            // one whose calculation failed, and stays empty.
+            const bool somado = !Dados.field(c).calculated && (Somados.contains(nome.toUpper()) || Somados.contains(como));
+            k.Texto = {Dados.field(c).kind, Escalas.value(nome.toUpper(), Escalas.value(como, -1)), somado,
                        parteDeData(nome)};
             if (k.Texto.Somado)
                 k.Nulo = comEscala(QStringLiteral("0"), std::max(0, k.Texto.Escala)).toUtf8();
@@ -412,6 +428,14 @@ public:
     }
 
     const QString &Cabecalho() const { return m_cabecalho; }
+    // A decimal column written without a declared scale (its text depends on every row).
+    bool DecimalSemEscala() const
+    {
+        for (const TColuna &k : m_colunas)
+            if (ombrix::dataset::isDecimalKind(k.Texto.Tipo) && k.Texto.Escala < 0)
+                return true;
+        return false;
+    }
 
     void Linhas(TSaidaBytes &b, const Dataset &Dados)
     {
@@ -438,6 +462,7 @@ private:
     // (escrevaValor) for any other store, kind or option.
     enum class TModo { Geral, Texto, TextoParte, Inteiro, InteiroParte, Logico, Decimal, Data, Hora, DataHora };
     struct TColuna {
+        int Campo = 0;  // the field written
         TColunaTexto Texto;
         QByteArray Nulo;  // what a null is (a summed column's 0)
         const ombrix::dataset::Column *Col = nullptr;
@@ -445,10 +470,11 @@ private:
         int Zeros = 0;  // decimal places added to a decimal's own
     };
 
-    void resolva(const Dataset &Dados, int Campo)
+    void resolva(const Dataset &Dados, int Coluna)
     {
         using ombrix::dataset::Column;
-        TColuna &k = m_colunas[size_t(Campo)];
+        TColuna &k = m_colunas[size_t(Coluna)];
+        const int Campo = k.Campo;
         k.Modo = TModo::Geral;
         k.Col = nullptr;
         if (Dados.field(Campo).calculated || Dados.rowCount() == 0)
@@ -489,11 +515,11 @@ private:
         }
     }
 
-    void escreva(TSaidaBytes &b, const Dataset &Dados, int r, int Campo)
+    void escreva(TSaidaBytes &b, const Dataset &Dados, int r, int Coluna)
     {
-        const TColuna &k = m_colunas[size_t(Campo)];
+        const TColuna &k = m_colunas[size_t(Coluna)];
         if (k.Modo == TModo::Geral)
-            return escrevaValor(b, Dados, r, Campo, k.Texto);
+            return escrevaValor(b, Dados, r, k.Campo, k.Texto);
         const ombrix::dataset::Column &c = *k.Col;
         if (c.isNull(r)) { // a sum over rows that a join left empty is 0 (Firebird's sums have no COALESCE)
             if (!k.Nulo.isEmpty())
@@ -953,9 +979,9 @@ QHash<QString, int> EscalasResultado(const TRegistroPropColuna &Registro, const 
 }
 
 void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QString, QString> &Legendas,
-                      const QHash<QString, int> &Escalas, const QSet<QString> &Somados)
+                      const QHash<QString, int> &Escalas, const QSet<QString> &Somados, const TSelecaoColunas &Selecao)
 {
-    TEscritaLinhas escrita(Dados, Legendas, Escalas, Somados);
+    TEscritaLinhas escrita(Dados, Legendas, Escalas, Somados, Selecao);
     Saida << escrita.Cabecalho() << '\n';
     TSaidaBytes b(Saida);
     escrita.Linhas(b, Dados);
@@ -974,11 +1000,12 @@ TResultadoEmLotes::~TResultadoEmLotes()
 }
 
 void TResultadoEmLotes::Define(const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
-                               const QSet<QString> &Somados)
+                               const QSet<QString> &Somados, const TSelecaoColunas &Selecao)
 {
     m_legendas = Legendas;
     m_escalas = Escalas;
     m_somados = Somados;
+    m_selecao = Selecao;
 }
 
 bool TResultadoEmLotes::Lote(Dataset &Dados)
@@ -993,11 +1020,9 @@ bool TResultadoEmLotes::Lote(Dataset &Dados)
         b.Envia();
         return true;
     }
-    for (int c = 0; c < Dados.fieldCount(); ++c)
-        if (ombrix::dataset::isDecimalKind(Dados.field(c).kind)
-            && m_escalas.value(Dados.field(c).name.toUpper(), -1) < 0)
-            return false;
-    auto escrita = std::make_unique<TEscritaLinhas>(Dados, m_legendas, m_escalas, m_somados);
+    auto escrita = std::make_unique<TEscritaLinhas>(Dados, m_legendas, m_escalas, m_somados, m_selecao);
+    if (escrita->DecimalSemEscala())
+        return false;
     m_saida << escrita->Cabecalho() << '\n';
     m_cabecalho = true;
     // A calculated field is worked out by the dataset that holds it: such a result is
@@ -1020,7 +1045,7 @@ void TResultadoEmLotes::Fim(const Dataset &Dados)
         return;
     }
     if (!m_escrita) {
-        m_escrita = std::make_unique<TEscritaLinhas>(Dados, m_legendas, m_escalas, m_somados);
+        m_escrita = std::make_unique<TEscritaLinhas>(Dados, m_legendas, m_escalas, m_somados, m_selecao);
         if (!m_cabecalho)
             m_saida << m_escrita->Cabecalho() << '\n';
         m_cabecalho = true;

@@ -117,6 +117,18 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
                                                  const TContextoSessao &Contexto, TOrdemConsulta &Ordem,
                                                  TRegistroPropColuna &Registro);
 
+// One column of the text: a field of the result, its caption (empty: the one in
+// Legendas), and the field whose scale and sum it takes (empty: its own; a proportion
+// takes those of the data column it stands for).
+struct TColunaImpressa {
+    QString Campo;
+    QString Legenda;
+    QString Referencia;
+};
+// The columns to write of a result, in their order (those the grid shows); when none is
+// given, every field of the result.
+using TSelecaoColunas = std::function<QList<TColunaImpressa>(const ombrix::dataset::Dataset &Dados)>;
+
 // The rows as text: a header line of captions (the caption in Legendas, keyed by the
 // upper-case field name; else the field name), then one line per row, the values separated by tabs. The same
 // text on every server: numbers with "." decimals and no grouping, at the scale in
@@ -131,7 +143,7 @@ QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QStrin
 // The same text written row by row into a stream (a large result is never held twice).
 void EscrevaResultado(const ombrix::dataset::Dataset &Dados, QTextStream &Saida,
                       const QHash<QString, QString> &Legendas = {}, const QHash<QString, int> &Escalas = {},
-                      const QSet<QString> &Somados = {});
+                      const QSet<QString> &Somados = {}, const TSelecaoColunas &Selecao = {});
 // Sends what the stream holds down to the system; throws Erro when the output refused it
 // (a full disk): a result that did not go out is a failed run.
 void EnvieSaida(QTextStream &Saida);
@@ -154,7 +166,7 @@ public:
     TResultadoEmLotes(const TResultadoEmLotes &) = delete;
     TResultadoEmLotes &operator=(const TResultadoEmLotes &) = delete;
     void Define(const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
-                const QSet<QString> &Somados);
+                const QSet<QString> &Somados, const TSelecaoColunas &Selecao = {});
     bool Lote(ombrix::dataset::Dataset &Dados);
     void Fim(const ombrix::dataset::Dataset &Dados);
 
@@ -163,6 +175,7 @@ private:
     QHash<QString, QString> m_legendas;
     QHash<QString, int> m_escalas;
     QSet<QString> m_somados;
+    TSelecaoColunas m_selecao;
     bool m_cabecalho = false;
     std::unique_ptr<TEscritaLinhas> m_escrita;  // a result written on the reader's thread
     std::unique_ptr<TEscritorLotes> m_escritor;

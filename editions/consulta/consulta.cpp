@@ -6,11 +6,14 @@
 #include "core/qvuexecconsulta.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupreferencias.h"
+#include "core/qvuprefixos.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
 #include "core/qvusessaosemjanela.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
+#include "output/qvugrid.h"
 #include "platform/dataset/sqlfill.h"
 #include "platform/erro.h"
 #include "platform/inifile.h"
@@ -135,6 +138,54 @@ QHash<QString, QString> legendasDoResultado(const Dataset &Dados)
     return r;
 }
 
+// The columns the grid shows of a dressed result: its visible fields in their order, by
+// their captions ("~" read as a blank); a proportion with the scale and sum of the data
+// column it stands for.
+QList<TColunaImpressa> colunasDaGrade(const Dataset &Dados, const TPrefixosColuna &Prefixos)
+{
+    QList<TColunaImpressa> r;
+    for (int c = 0; c < Dados.fieldCount(); ++c) {
+        const ombrix::dataset::Field &f = Dados.field(c);
+        if (!f.visible)
+            continue;
+        TColunaImpressa i;
+        i.Campo = f.name;
+        i.Legenda = f.displayLabel;
+        i.Legenda.replace(QLatin1Char('~'), QLatin1Char(' '));
+        if (ComecaComPrefixo(f.name, Prefixos.Proporcao))
+            i.Referencia = TrocaPrefixo(f.name, Prefixos.Proporcao, Prefixos.Coluna);
+        r << i;
+    }
+    return r;
+}
+
+// The columns of a query's rows as the grid dresses them when they arrive: the fields it
+// shows after the run (proportions only when they are shown), then the registry's
+// captions, visibility and positions.
+TSelecaoColunas selecaoDaGrade(const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos,
+                               const TConsultaMontada &Consulta, LocalTable *Colunas)
+{
+    const bool ocultaProporcoes = !Consulta.MostraProporcao;
+    TEntradaPlano e;
+    e.Registro = &Registro;
+    e.Prefixos = Prefixos;
+    e.GroupBy = Consulta.cGroupBy;
+    // The work table is read here, on the thread that built the query; the rows may come
+    // to the selection on the reader's.
+    if (Colunas) {
+        Colunas->refresh();
+        e.BuscaLinha = BuscaLinhaDaTabela(*Colunas);
+    }
+    return [e, Prefixos, ocultaProporcoes](const Dataset &Lote) {
+        Dataset campos;
+        for (int c = 0; c < Lote.fieldCount(); ++c)
+            campos.addField(Lote.field(c));
+        MostraColunasResultado(campos, Prefixos, ocultaProporcoes);
+        AplicaPlanoColunas(campos, CalculePlanoColunas(campos, e));
+        return colunasDaGrade(campos, Prefixos);
+    };
+}
+
 // A saved analysis run without windows: its statement, then its rows.
 int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConexaoAntecipada *Antecipada,
                    const TDicionario &Dicionario, TEncerramentoConsulta &Encerramento, QTextStream &Saida)
@@ -185,8 +236,11 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConex
         for (auto i = partes.cbegin(); i != partes.cend(); ++i)
             legendas.insert(i.key(), i.value());
     }
+    // The columns the grid shows, under its captions.
+    const TPrefixosColuna prefixos = Sessao.Contexto().Prefixos;
     EscrevaResultado(*r.Dados, Saida, legendas, EscalasResultado(*r.Propriedades, Dicionario),
-                     SomadosResultado(*r.Propriedades));
+                     SomadosResultado(*r.Propriedades),
+                     [prefixos](const Dataset &Dados) { return colunasDaGrade(Dados, prefixos); });
     EnvieSaida(Saida);
     return 0;
 }
@@ -274,7 +328,8 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             Saida << Consulta.Sql.Literal(contexto) << "\n\n";
             EnvieSaida(Saida);
             escrita.Define(LegendasColunas(registro, LegendasDiaMesAno(Consulta)), EscalasResultado(registro, dicionario),
-                           SomadosResultado(registro));
+                           SomadosResultado(registro),
+                           selecaoDaGrade(registro, contexto.Prefixos, Consulta, ordem.Tabelas.Todos));
         };
         const TConsultaFinalExecutada r = MonteEExecuteConsulta(e);
         // A fault's text went out through the session's sink.
@@ -289,7 +344,8 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         }
         // The rows read last (an empty result is the header alone).
         escrita.Define(LegendasColunas(registro, LegendasDiaMesAno(*r.Consulta)), EscalasResultado(registro, dicionario),
-                       SomadosResultado(registro));
+                       SomadosResultado(registro),
+                       selecaoDaGrade(registro, contexto.Prefixos, *r.Consulta, ordem.Tabelas.Todos));
         escrita.Fim(dados);
         EnvieSaida(Saida);
         return 0;
