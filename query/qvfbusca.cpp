@@ -455,6 +455,12 @@ bool TfrmBusca::monteFiltroResultado(bool Avisa)
                 return false;
             }
         }
+        // An operator left without its value is refused, as on the filter page.
+        if (const QString ausente = ValorAusente(l.Filtro); l.Filtro.Operador > 0 && !ausente.isEmpty()) {
+            if (Avisa)
+                mensagem(ausente);
+            return false;
+        }
         linhas.append({{l.Campo, l.Calculada, l.Texto}, l.Filtro});
     }
     // Every column's properties lose their filter; the rows chosen set it again.

@@ -51,12 +51,16 @@ TConsultaBusca MonteConsultaBusca(const TDicionario &Dicionario, const QString &
     TConsultaBusca c;
     QString lista, ordem;
     int n = 0, posicao = 1;
+    const QString propria = Tabela + QLatin1Char('.');
     for (const TColunaDicionario *col : Dicionario.Colunas(Tabela)) {
-        const bool chave = Chaves.contains((Tabela + QLatin1Char('.') + col->EXPRES).toUpper());
+        // A column of the table may be written with the table's own code ("CLI.CODCLI"):
+        // it is the plain column CODCLI.
+        const QString coluna = col->EXPRES.startsWith(propria, Qt::CaseInsensitive) ? col->EXPRES.mid(propria.size())
+                                                                                     : col->EXPRES;
+        const bool chave = Chaves.contains((propria + coluna).toUpper());
         const QString tipfil = col->TIPFIL.trimmed().toUpper();
-        const bool simples = !col->EXPRES.isEmpty() && !col->NOMUSU.isEmpty() && !tipfil.isEmpty()
-                             && tipfil != u"V" && tipfil != u"Y" && tipfil != u"D" && ColunaSimples(col->EXPRES)
-                             && col->NOMCPO == col->EXPRES;
+        const bool simples = !coluna.isEmpty() && !col->NOMUSU.isEmpty() && !tipfil.isEmpty() && tipfil != u"V"
+                             && tipfil != u"Y" && tipfil != u"D" && ColunaSimples(coluna) && col->NOMCPO == coluna;
         if (!chave && !simples)
             continue;
         const QString nome = PrefixoColuna + QString::number(n);
@@ -72,7 +76,7 @@ TConsultaBusca MonteConsultaBusca(const TDicionario &Dicionario, const QString &
             c.Descricoes += QLatin1Char(';') + nome + QLatin1Char(';');
         }
         c.Campos << nome;
-        c.Expressoes << col->EXPRES;
+        c.Expressoes << coluna;
         c.Titulos << col->NOMUSU;
         ++n;
         ++posicao;

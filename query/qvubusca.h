@@ -27,7 +27,7 @@ QList<const TColunaDicionario *> ColunasFiltroBusca(const TDicionario &Dicionari
 struct TConsultaBusca {
     TFragmentoSQL Sql;
     QStringList Campos;      // result names, in select order ("COLUNA" + n)
-    QStringList Expressoes;  // each column's EXPRES
+    QStringList Expressoes;  // each column's EXPRES, without the table's own code
     QStringList Titulos;     // each column's caption (NOMUSU)
     QString Chaves;          // ";COLUNAn;" per key column
     QString Descricoes;      // ";COLUNAn;" per describing column (TIPFIL "L" or "S")

@@ -290,49 +290,79 @@ F CondicaoHora(const TLinhaFiltro &L, const QString &X, const TContextoSessao &C
     return Compara(GetFuncaoHORAMINUTO(Ctx.dialeto(), X), c, a, c.Unico ? a : b, valor);
 }
 
-// The days of a date row: from the first moment of the first day to the end of the last
-// one, which whole days close before the next day's midnight (Fim not included, so that
-// a time with a fraction of the last second stays inside). One day when the row shows no
-// "Até" date. A date-time column keeps the pickers' times when they differ (Fim
-// included), and the time of a single date is that moment. None when neither date is
-// set, so the row does not filter.
+// One end of a date row: its day and, on a date-time column, the moment typed (no time:
+// the whole day). A picker's time of 00:00 is no time.
+struct TPontaData {
+    QDate Dia;
+    QTime Hora;  // invalid: the day
+};
+std::optional<TPontaData> PontaData(const QVariant &v, bool DataHora)
+{
+    TPontaData p;
+    if (v.userType() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        p.Dia = d.date();
+        if (d.time().isValid() && d.time() != QTime(0, 0))
+            p.Hora = d.time();
+    } else if (v.userType() == QMetaType::QDate) {
+        p.Dia = v.toDate();
+    } else {
+        const QString t = v.toString().trimmed();
+        QDate d;
+        QTime h;
+        if (t.isEmpty() || !LeDataHora(t, &d, &h))
+            return std::nullopt;
+        p.Dia = d;
+        if (t.contains(QLatin1Char(':')))
+            p.Hora = h;
+    }
+    if (!p.Dia.isValid())
+        return std::nullopt;
+    if (!DataHora)
+        p.Hora = QTime();
+    return p;
+}
+
+// The two ends of a date row in ascending order: an empty end is the other end alone
+// (no "Até" shown: the "De" alone). None when neither is set, so the row does not filter.
+std::optional<std::pair<TPontaData, TPontaData>> PontasDaLinha(const TLinhaFiltro &L)
+{
+    const bool dataHora = L.TipoCampo == QStringLiteral("@");
+    std::optional<TPontaData> p1 = PontaData(L.ValorDe, dataHora);
+    std::optional<TPontaData> p2 = L.MostraAte ? PontaData(L.ValorAte, dataHora) : std::nullopt;
+    if (!p1 && !p2)
+        return std::nullopt;
+    if (!p2)
+        p2 = p1;
+    if (!p1)
+        p1 = p2;
+    // Reversed when the last moment of "Até" comes before the first of "De".
+    const QDateTime inicio(p1->Dia, p1->Hora.isValid() ? p1->Hora : QTime(0, 0));
+    const bool reversa = p2->Hora.isValid() ? QDateTime(p2->Dia, p2->Hora) < inicio
+                                            : QDateTime(p2->Dia.addDays(1), QTime(0, 0)) <= inicio;
+    if (reversa)
+        std::swap(*p1, *p2);
+    return std::pair{*p1, *p2};
+}
+
+// The moments of a date row: from its "De" (a day from its first moment) to its "Até"
+// (a moment typed included; a day up to the next day's midnight, not included, so that a
+// time with a fraction of the last second stays inside). A date column takes whole days.
 struct TDiasDaLinha {
     QDateTime Inicio, Fim;
     bool FimIncluido = false;
 };
 std::optional<TDiasDaLinha> DiasDaLinha(const TLinhaFiltro &L)
 {
-    auto le = [](const QVariant &v) {
-        if (v.userType() == QMetaType::QDateTime)
-            return v.toDateTime();
-        if (v.userType() == QMetaType::QDate)
-            return QDateTime(v.toDate(), QTime(0, 0));
-        QDate d;
-        QTime t(0, 0);
-        return LeDataHora(v.toString().trimmed(), &d, &t) ? QDateTime(d, t) : QDateTime();
-    };
-    QDateTime d1 = le(L.ValorDe), d2 = le(L.ValorAte);
-    if (!d1.date().isValid() && !d2.date().isValid())
+    const auto pontas = PontasDaLinha(L);
+    if (!pontas)
         return std::nullopt;
-    if (!L.MostraAte || !d2.date().isValid())
-        d2.setDate(d1.date());
-    if (!d1.date().isValid())
-        d1.setDate(d2.date());
-    if (!d2.time().isValid())
-        d2.setTime(QTime(0, 0));
-    if (!d1.time().isValid())
-        d1.setTime(QTime(0, 0));
-    if (d2.date() < d1.date()) {
-        const QDate d = d1.date();
-        d1.setDate(d2.date());
-        d2.setDate(d);
-    }
-    const bool dataHora = L.TipoCampo == QStringLiteral("@");
-    if (dataHora && !L.MostraAte && d1.time() != QTime(0, 0))
-        return TDiasDaLinha{d1, d1, true};
-    if (dataHora && L.MostraAte && d1.time() != d2.time())
-        return TDiasDaLinha{d1, d2, true};
-    return TDiasDaLinha{QDateTime(d1.date(), QTime(0, 0)), QDateTime(d2.date().addDays(1), QTime(0, 0)), false};
+    const auto &[p1, p2] = *pontas;
+    TDiasDaLinha r;
+    r.Inicio = QDateTime(p1.Dia, p1.Hora.isValid() ? p1.Hora : QTime(0, 0));
+    r.FimIncluido = p2.Hora.isValid();
+    r.Fim = r.FimIncluido ? QDateTime(p2.Dia, p2.Hora) : QDateTime(p2.Dia.addDays(1), QTime(0, 0));
+    return r;
 }
 
 // Date rows: the days of the row (or its moments on a date-time column).
@@ -456,6 +486,7 @@ QString PrimeiroPontoVirgula(QString Texto)
 QString TextoData(const QDateTime &D)
 {
     return D.time() == QTime(0, 0) ? D.toString(QStringLiteral("dd/MM/yyyy"))
+           : D.time().msec() != 0  ? D.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"))
                                    : D.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
@@ -483,6 +514,7 @@ QString Legenda(const TLinhaFiltro &L)
     const bool comItem = !textual && (SegundoOperador(op) || op == O::MenorQue || op == O::MaiorQue);
 
     QString de, ate;       // the texts
+    bool pronto = false;   // the texts are in the user's form already
     bool faixa = false;    // a range: the two values differ
     bool nega = false;     // the operator is " <> " or " not "
     if (k == QLatin1Char('D') || k == QLatin1Char('V')) {
@@ -503,34 +535,30 @@ QString Legenda(const TLinhaFiltro &L)
         faixa = !c.Unico && t1 != t2;
         nega = c.Operador == QStringLiteral(" <> ") || c.Operador == QStringLiteral(" not ");
     } else if (k == QLatin1Char('I') && FiltroData(L.Filtro)) {
-        auto le = [](const QVariant &v) {
-            return v.userType() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(v.toDate(), QTime(0, 0));
-        };
-        QDateTime d1 = le(L.ValorDe), d2 = le(L.ValorAte);
-        if (!d1.date().isValid() && !d2.date().isValid())
+        const auto pontas = PontasDaLinha(L);
+        if (!pontas)
             return {};
-        if (!L.MostraAte || !d2.date().isValid())
-            d2 = d1;
-        if (!d1.date().isValid())
-            d1 = d2;
-        if (d2.date() < d1.date())
-            std::swap(d1, d2);
-        de = TextoData(d1);
-        ate = TextoData(d2);
+        auto texto = [](const TPontaData &p) {
+            if (!p.Hora.isValid())
+                return p.Dia.toString(QStringLiteral("dd/MM/yyyy"));
+            return QDateTime(p.Dia, p.Hora).toString(p.Hora.msec() != 0 ? QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")
+                                                                        : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        };
+        de = texto(pontas->first);
+        ate = texto(pontas->second);
         faixa = true; // the day's first and last second
         nega = op == O::Exceto;
         if (AntesDaData(op) || DepoisDaData(op))
             return QLatin1Char(' ') + hint + QStringLiteral(": ") + item + QStringLiteral(" (") + de + QLatin1Char(')');
     } else if (k == QLatin1Char('I')) {
-        auto ponto = [](QString t) {
+        // The values as the user writes them: a typed comma form as typed ("13.365,48"), a
+        // point form with its point as the comma ("1000.5" is "1000,5").
+        auto doUsuario = [](QString t) {
             t = t.trimmed();
-            const qsizetype v = t.indexOf(QLatin1Char(','));
-            if (v >= 0)
-                t[v] = QLatin1Char('.');
-            return t;
+            return t.contains(QLatin1Char(',')) ? t : PrimeiroPontoVirgula(t);
         };
-        de = ponto(L.ValorDe.toString());
-        ate = ponto(L.ValorAte.toString());
+        de = L.ValorDe.toString().trimmed();
+        ate = L.ValorAte.toString().trimmed();
         if (de.isEmpty() && ate.isEmpty())
             return {};
         const TComparacao c = OperadorComparacao(op, de, ate);
@@ -538,11 +566,17 @@ QString Legenda(const TLinhaFiltro &L)
             ate = de;
         const bool digitos = L.Filtro == QStringLiteral("N") || L.Filtro == QStringLiteral("0") ||
                              L.Filtro == QStringLiteral("9");
-        if (!de.isEmpty() && !ate.isEmpty() &&
-            (digitos || L.TipoCampo != QStringLiteral("A") ? ate.toDouble() < de.toDouble() : ate < de))
-            std::swap(de, ate);
+        if (!de.isEmpty() && !ate.isEmpty()) {
+            const auto a = NumeroDigitado(de), b = NumeroDigitado(ate);
+            const bool numeros = digitos || L.TipoCampo != QStringLiteral("A");
+            if (numeros ? a && b && ComparaNumerosSQL(*b, *a) < 0 : ate < de)
+                std::swap(de, ate);
+        }
         faixa = de != ate;
         nega = c.Operador == QStringLiteral(" <> ") || c.Operador == QStringLiteral(" not ");
+        de = doUsuario(de);
+        ate = doUsuario(ate);
+        pronto = true;
     } else if (k == QLatin1Char('A') || k == QLatin1Char('L')) {
         const QString t = L.ValorDe.toString();
         if (t.trimmed().isEmpty())
@@ -580,12 +614,12 @@ QString Legenda(const TLinhaFiltro &L)
     if (faixa) {
         if (nega)
             de = QStringLiteral("Não é de ") + de;
-        return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de) +
-               (op == O::Diario ? QString() : QStringLiteral(" a ") + PrimeiroPontoVirgula(ate));
+        return QLatin1Char(' ') + hint + QStringLiteral(": ") + (pronto ? de : PrimeiroPontoVirgula(de)) +
+               (op == O::Diario ? QString() : QStringLiteral(" a ") + (pronto ? ate : PrimeiroPontoVirgula(ate)));
     }
     if ((L.TipoCampo == QStringLiteral("A") || Numerico(L.TipoCampo)) && comItem)
         de = item + QLatin1Char(' ') + de;
-    return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de);
+    return QLatin1Char(' ') + hint + QStringLiteral(": ") + (pronto ? de : PrimeiroPontoVirgula(de));
 }
 
 // Exact numbers in the dialect's exact form (NumeroExatoSQL): bound as their text, read
@@ -793,7 +827,7 @@ QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Col
     const bool calc = Coluna.Calculada;
     // The evaluator names a field between blanks.
     const QString x = calc ? QLatin1Char(' ') + Coluna.Campo + QLatin1Char(' ') : Coluna.Campo;
-    const QString de = Linha.ValorDe.toString(), ate = Linha.ValorAte.toString();
+    QString de = Linha.ValorDe.toString(), ate = Linha.ValorAte.toString();
     if (const TDefinicaoOperador *d = DefinicaoOperador(op); d && d->CondicaoResultado) {
         if (d->Uso != TUsoValor::Nenhum && de.trimmed().isEmpty())
             return {};
@@ -840,6 +874,12 @@ QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Col
     if (intervalo && ate.trimmed().isEmpty())
         return {};
     const bool texto = Coluna.Texto;
+    // Ends typed in reverse order are taken in ascending order.
+    if (intervalo) {
+        const auto a = NumeroDigitado(de), b = NumeroDigitado(ate);
+        if (texto ? ate < de : a && b && ComparaNumerosSQL(*b, *a) < 0)
+            std::swap(de, ate);
+    }
     if (calc) {
         const QString a = ValorExpressao(de, texto), b = ValorExpressao(ate, texto);
         const QString ux = Diferenciar ? x : QStringLiteral("UPPER(") + x + QLatin1Char(')');

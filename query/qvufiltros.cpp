@@ -128,27 +128,34 @@ QString RotuloColuna(const TColunaDicionario &c)
                          + Valor.trimmed() + u'"'};
 }
 
-// A date (or date and time) as the rows read it, dd/mm/yyyy [hh:mm[:ss]]; the form the
-// programs print, yyyy-mm-dd [hh:mm[:ss]], is taken too. Empty stays empty.
+// A date (or date and time) as the rows read it, dd/mm/yyyy [hh:mm[:ss[.zzz]]]; the form
+// the programs print, yyyy-mm-dd [hh:mm[:ss[.zzz]]], is taken too. Empty stays empty. On
+// a date-time column the moment typed is kept, fractions of a second and a typed 00:00
+// included; a date without a time stays one (the row reads it as the whole day).
 QString DataLida(const QString &Texto, const TLinhaFiltro &Linha)
 {
     const QString t = Texto.trimmed();
     if (t.isEmpty())
         return t;
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,3}))?)?)?$"));
     QString regional = t;
     if (const auto m = iso.match(t); m.hasMatch()) {
         regional = m.captured(3) + u'/' + m.captured(2) + u'/' + m.captured(1);
         if (m.hasCaptured(4))
-            regional += u' ' + m.captured(4) + u':' + m.captured(5) + (m.hasCaptured(6) ? u':' + m.captured(6) : QString());
+            regional += u' ' + m.captured(4) + u':' + m.captured(5)
+                        + (m.hasCaptured(6) ? u':' + m.captured(6) : QString())
+                        + (m.hasCaptured(7) ? u'.' + m.captured(7) : QString());
     }
     QDate d;
     QTime h;
     if (!LeDataHora(regional, &d, &h) || !d.isValid())
         Recusa(QStringLiteral("Data inválida"), Linha, Texto);
-    return h == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
-                            : QDateTime(d, h).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const bool comHora = regional.contains(u':') && (Linha.TipoCampo == u"@" || h != QTime(0, 0));
+    if (!comHora)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    return QDateTime(d, h).toString(h.msec() != 0 ? QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")
+                                                   : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 // The entries of a domain or value-list row, separated by ",": each an item's value, its
@@ -285,23 +292,18 @@ QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &
             De = DataLida(De, Linha);
             Ate = DataLida(Ate, Linha);
             // A date column's filter takes whole days: a time typed would be left out.
+            // Ends typed in reverse order are taken in ascending order.
             if (Linha.Filtro == u"D")
                 for (const auto &[lido, dado] : {std::pair{De, de}, std::pair{ateUsado ? Ate : QString(), ate}})
                     if (lido.contains(u':'))
                         Recusa(QStringLiteral("Hora em filtro por dia"), Linha, dado);
-            QDate d1, d2;
-            QTime h;
-            if (ateUsado && LeDataHora(De, &d1, &h) && LeDataHora(Ate, &d2, &h) && d2 < d1)
-                Recusa(QStringLiteral("\"Até\" menor que \"De\""), Linha, ate);
         } else if (LeNumeros(Linha)) {
-            std::optional<TNumeroSQL> de, ate;
+            // Each end a number the column holds; ends in reverse order are taken in
+            // ascending order by the condition.
             if (!De.trimmed().isEmpty())
-                de = NumeroLido(Linha, De);
-            if (MostraAte(Linha.Filtro, op) && tipo == u"I" && !Ate.trimmed().isEmpty()) {
-                ate = NumeroLido(Linha, Ate);
-                if (de && ComparaNumerosSQL(*ate, *de) < 0)
-                    Recusa(QStringLiteral("\"Até\" menor que \"De\""), Linha, Ate);
-            }
+                NumeroLido(Linha, De);
+            if (MostraAte(Linha.Filtro, op) && tipo == u"I" && !Ate.trimmed().isEmpty())
+                NumeroLido(Linha, Ate);
         }
     } catch (const TValorRecusado &r) {
         return r.Mensagem;
@@ -896,21 +898,9 @@ QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
                 novo = HoraLida(t, Linha);
             else
                 novo = ValorPicker(Linha.Filtro, DataLida(t, Linha));
-            // "Até" before "De" is refused on either side.
-            const QVariant de = Ate ? Linha.ValorDe : novo, ate = Ate ? novo : Linha.ValorAte;
-            const bool antes = Linha.Filtro == u"H"
-                                   ? de.toTime().isValid() && ate.toTime().isValid() && ate.toTime() < de.toTime()
-                                   : DataDe(de).isValid() && DataDe(ate).isValid() && DataDe(ate) < DataDe(de);
-            if (antes && Linha.MostraAte)
-                return QStringLiteral("\"Até\" menor que \"De\" em ") + RotuloLinhaFiltro(Linha);
+            // "Até" before "De" is taken in ascending order by the condition.
         } else if (!t.isEmpty() && LeNumeros(Linha)) {
-            const TNumeroSQL n = NumeroLido(Linha, t);
-            if (Linha.TipoFiltro == u"I" && Linha.MostraAte) {
-                // Compared exact, as the statement compares them.
-                const auto outro = NumeroDigitado((Ate ? Linha.ValorDe : Linha.ValorAte).toString());
-                if (outro && ComparaNumerosSQL(Ate ? n : *outro, Ate ? *outro : n) < 0)
-                    return QStringLiteral("\"Até\" menor que \"De\" em ") + RotuloLinhaFiltro(Linha);
-            }
+            NumeroLido(Linha, t);
         }
     } catch (const TValorRecusado &r) {
         return r.Mensagem;

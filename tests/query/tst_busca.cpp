@@ -36,7 +36,7 @@ namespace {
 // Table CLI over a temporary table of 100,000 customers: group "00" has no filterable
 // column, so the rows come from group "01". With Listas, group "01" also holds a domain
 // column (SIT) and a value-list column (FAIXA).
-TDicionario dicionarioClientes(bool Listas = false)
+TDicionario dicionarioClientes(bool Listas = false, bool Qualificadas = false)
 {
     TDicionario d;
     TTabelaDicionario t;
@@ -45,14 +45,17 @@ TDicionario dicionarioClientes(bool Listas = false)
     t.PATH = QStringLiteral("tmp_busca_cli");
     t.ID_UNI = QStringLiteral("CLI.CODIGO");
     d.Inclui(t);
-    const auto coluna = [&d](const char *gru, double seq, const char *nomcpo, const char *nomusu, const char *tipfil,
-                             const char *tipdad, const char *tipcpo,
-                             const std::function<void(TColunaDicionario &)> &mais = {}) {
+    const auto coluna = [&d, Qualificadas](const char *gru, double seq, const char *nomcpo, const char *nomusu,
+                                           const char *tipfil, const char *tipdad, const char *tipcpo,
+                                           const std::function<void(TColunaDicionario &)> &mais = {}) {
         TColunaDicionario c;
         c.CODTAB = QStringLiteral("CLI");
         c.CODGRU = QString::fromLatin1(gru);
         c.SEQUEN = seq;
         c.NOMCPO = c.EXPRES = QString::fromLatin1(nomcpo);
+        // As the sample's dictionary writes them: the column with its table's code.
+        if (Qualificadas)
+            c.EXPRES = QStringLiteral("CLI.") + c.NOMCPO;
         c.NOMUSU = QString::fromUtf8(nomusu);
         c.TIPFIL = QString::fromLatin1(tipfil);
         c.TIPDAD = QString::fromLatin1(tipdad);
@@ -346,6 +349,44 @@ private slots:
             c.addBindValue(v);
         QVERIFY2(c.exec() && c.next(), qPrintable(c.lastError().text()));
         QCOMPARE(c.value(0).toInt(), 2);
+    }
+
+    // Expressions written with the table's code (as the sample's dictionary writes them,
+    // "CLI.CODIGO"): the lookup lists the key and the plain columns and fixes the query to
+    // the record chosen.
+    void consultaComExpressoesQualificadas()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_4"));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("CREATE TEMP TABLE tmp_busca_cli AS SELECT g AS codigo, 'Cliente ' || g AS nome, "
+                                        "'Niterói' AS cidade, '' AS obs FROM generate_series(1, 30) g")),
+                 qPrintable(q.lastError().text()));
+        const TDicionario dic = dicionarioClientes(false, true);
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        prepareBuscaClientes(b, dic, db);
+        escolha(b, QStringLiteral("Nome"), QStringLiteral("Só se Inicia com"), QStringLiteral("cliente 2"));
+        QVERIFY2(b.Pesquise(), qPrintable(respostas.messages.isEmpty() ? b.UltimaSQL : respostas.messages.last().text));
+        QVERIFY2(b.UltimaSQL.startsWith(QStringLiteral("SELECT DISTINCT CLI.CODIGO AS coluna0,\r\nCLI.NOME AS coluna1,")),
+                 qPrintable(b.UltimaSQL));
+        QCOMPARE(b.GridBusca->model()->rowCount(), 11);  // 2, 20 .. 29
+        for (int r = 0; r < b.GridBusca->model()->rowCount(); ++r)
+            if (b.GridBusca->model()->index(r, 0).data().toInt() == 23)
+                b.GridBusca->selectionModel()->select(b.GridBusca->model()->index(r, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(b.QuantidadeSelecionada(), 1);
+        QCOMPARE(b.CondicaoBusca, QStringLiteral("(CLI.CODIGO = 23)\r\n"));
+        const TComandoSQL cmd = (TFragmentoSQL(QStringLiteral("SELECT NOME FROM tmp_busca_cli CLI WHERE ("))
+                                 + b.CondicaoLigada + TFragmentoSQL(QStringLiteral(")")))
+                                    .Comando();
+        QSqlQuery c(db);
+        QVERIFY(c.prepare(cmd.Texto));
+        for (const QVariant &v : cmd.Parametros)
+            c.addBindValue(v);
+        QVERIFY2(c.exec() && c.next(), qPrintable(c.lastError().text()));
+        QCOMPARE(c.value(0).toString(), QStringLiteral("Cliente 23"));
+        QVERIFY(!c.next());
     }
 
     // Domain and value-list rows pick the code from a list of descriptions; the codes
@@ -751,6 +792,48 @@ private slots:
         QCOMPARE(b.ObtemFiltro(), filtro);
         QCOMPARE(b.ObtemExpressaoFiltro(), expressao);
         cv.LimpeColunasVirtuais();
+    }
+
+    // The grid's "F": a row whose operator takes a value left with an empty box is refused
+    // with the filter page's message, whether another row is filled or not; nothing is
+    // filtered. Ends typed in reverse order filter as in ascending order, and the filter's
+    // line shows the values as typed.
+    void filtroDoResultadoValorAusente()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_5"));
+        ombrix::dataset::Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        ombrix::dataset::openQuery(ds, db,
+                                   QStringLiteral("SELECT 'Cliente ' || g AS coluna0, CAST(g * 4455.16 AS NUMERIC(12,2)) "
+                                                  "AS coluna1 FROM generate_series(1, 6) g"));
+        registroColunas.Clear();
+        const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1")};
+        registraColunas(nomes, {QStringLiteral("Cliente"), QStringLiteral("Valor")},
+                        {QStringLiteral("A"), QStringLiteral("I")});
+        registroColunas.Find(QStringLiteral("coluna1"))->TIPCPO = QStringLiteral("F");
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        TAlteracoes alteracoes;
+        ligueAoResultado(b, alteracoes, ds);
+        alteracoes.Resultado = true;
+        b.PrepareFiltroConsulta();
+        for (const bool outra : {true, false}) {
+            escolha(b, QStringLiteral("Cliente"), outra ? QStringLiteral("Só se Contém") : QStringLiteral("Todos"),
+                    outra ? QStringLiteral("te") : QString());
+            escolha(b, QStringLiteral("Valor"), QStringLiteral("Somente"), QString());
+            QVERIFY(!b.ConfirmeBusca());
+            QVERIFY2(respostas.messages.last().text.startsWith(QStringLiteral("Valor ausente para \"Somente\" em \"Valor\"")),
+                     qPrintable(respostas.messages.last().text));
+            QVERIFY(b.ObtemFiltro().isEmpty());
+        }
+        escolha(b, QStringLiteral("Valor"), QStringLiteral("Somente Intervalo"), QStringLiteral("13.365,48"),
+                QStringLiteral("4.455,16"));
+        QVERIFY(b.ConfirmeBusca());
+        QString erro;
+        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 3);
+        QVERIFY2(b.DescricaoBusca.contains(QStringLiteral("4.455,16 a 13.365,48")), qPrintable(b.DescricaoBusca));
     }
 
     // A calculated column holds the value it shows, rounded to its decimals on the decimal

@@ -376,11 +376,11 @@ private slots:
         QTest::addColumn<QString>("erro");
         QTest::newRow("number with letters") << "VALOR" << "" << false << "12a" << "Número inválido em \"Valor\" (CLI.VALOR): \"12a\"";
         QTest::newRow("decimal comma") << "VALOR" << "" << false << "12,5" << "";
-        QTest::newRow("to below from") << "VALOR" << "" << true << "5" << "\"Até\" menor que \"De\" em \"Valor\" (CLI.VALOR)";
+        // ends in reverse order are taken in ascending order, not refused
+        QTest::newRow("to below from") << "VALOR" << "" << true << "5" << "";
         QTest::newRow("impossible date") << "DATA" << "" << false << "31/02/2024" << "Data inválida em \"Data\" (CLI.DATA): \"31/02/2024\"";
         QTest::newRow("date") << "DATA" << "" << false << "29/02/2024" << "";
-        QTest::newRow("date to below from") << "DATA" << "" << true << "01/01/2024"
-                                            << "\"Até\" menor que \"De\" em \"Data\" (CLI.DATA)";
+        QTest::newRow("date to below from") << "DATA" << "" << true << "01/01/2024" << "";
         QTest::newRow("hour beyond") << "DTHR" << "H" << false << "24:00" << "Hora inválida em \"Dthr\" (CLI.DTHR): \"24:00\"";
         QTest::newRow("minutes beyond") << "DTHR" << "H" << false << "10:60" << "Hora inválida em \"Dthr\" (CLI.DTHR): \"10:60\"";
         QTest::newRow("hour") << "DTHR" << "H" << false << "23:59" << "";

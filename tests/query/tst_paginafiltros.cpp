@@ -98,18 +98,22 @@ private slots:
         QVERIFY(!data.Ate->isVisibleTo(&ficha));
         QVERIFY(!data.Editores.at(1)->isVisibleTo(&ficha));
 
-        // Number interval typed with a decimal comma; "Até" below "De" is refused.
+        // Number interval typed with a decimal comma; "Até" below "De" is kept as typed (the
+        // condition takes the ends in ascending order); a number refused stays as typed.
         auto valor = linha(ficha, QStringLiteral("VALOR"));
         escolhe(valor.Combo, 3);
         digita(valor.Editores.at(0), QStringLiteral("10,5"));
         digita(valor.Editores.at(1), QStringLiteral("20"));
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
         digita(valor.Editores.at(1), QStringLiteral("2"));
-        QCOMPARE(mensagens.value(0), QStringLiteral("\"Até\" menor que \"De\" em \"Valor\" (CLI.VALOR)"));
+        QVERIFY(mensagens.isEmpty());
+        QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;2"));
+        digita(valor.Editores.at(1), QStringLiteral("2x"));
+        QCOMPARE(mensagens.value(0), QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"2x\""));
         // The refused text stays as typed, and the page does not go on until it is mended.
-        QCOMPARE(qobject_cast<QLineEdit *>(valor.Editores.at(1))->text(), QStringLiteral("2"));
+        QCOMPARE(qobject_cast<QLineEdit *>(valor.Editores.at(1))->text(), QStringLiteral("2x"));
         QVERIFY(!pagina.Avanca());
-        QCOMPARE(mensagens.value(1), QStringLiteral("\"Até\" menor que \"De\" em \"Valor\" (CLI.VALOR)"));
+        QCOMPARE(mensagens.value(1), QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"2x\""));
         digita(valor.Editores.at(1), QStringLiteral("20"));
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
         mensagens.clear();
