@@ -19,12 +19,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 using ombrix::test::Server;
@@ -107,6 +109,26 @@ QList<Caso> casos()
          "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT >= TIMESTAMP '2025-03-02 00:00:00'", false},
         {"maior que um momento", ped + QStringList{"--filtro", "PED.DATENT", "38", "01/03/2025 10:30"},
          "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT > TIMESTAMP '2025-03-01 10:30:00'", false},
+        // ends in reverse order are taken in ascending order
+        {"extremos invertidos", ped + QStringList{"--filtro", "PED.VALTOT", "3", "5000", "100"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT BETWEEN 100 AND 5000", false},
+        {"datas invertidas", ped + QStringList{"--filtro", "PED.DATPED", "1", "01/03/2025", "28/02/2025"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATPED BETWEEN DATE '2025-02-28' AND DATE '2025-03-01'", false},
+        {"momentos invertidos", ped + QStringList{"--filtro", "PED.DATENT", "1", "20/03/2025 12:00", "10/03/2025"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT >= TIMESTAMP '2025-03-10 00:00:00' "
+         "AND DATENT <= TIMESTAMP '2025-03-20 12:00:00'",
+         false},
+        // a date-time bound keeps the moment typed; an "Até" day without a time is the end
+        // of that day; an empty "Até" is the "De" alone
+        {"exceto de um momento ao fim do dia", ped + QStringList{"--filtro", "PED.DATENT", "2", "14/03/2025 12:00",
+                                                                 "14/03/2025"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT < TIMESTAMP '2025-03-14 12:00:00' "
+         "OR DATENT >= TIMESTAMP '2025-03-15 00:00:00'",
+         false},
+        {"de um dia a um momento", ped + QStringList{"--filtro", "PED.DATENT", "1", "10/03/2025", "14/03/2025 12:00"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT >= TIMESTAMP '2025-03-10 00:00:00' "
+         "AND DATENT <= TIMESTAMP '2025-03-14 12:00:00'",
+         false},
         // a bound with more decimals than the column: compared at the column's scale
         {"limite com mais decimais", cli + QStringList{"--filtro", "CLI.LIMCRE", "6", "0.000000001"},
          "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE LIMCRE > 0", false},
@@ -333,6 +355,60 @@ QStringList primeiraColuna(const QSqlDatabase &Db, const QString &Sql, const QVa
     for (int i = 0; i < ds.rowCount(); ++i)
         r << ds.value(i, 0).toString();
     r.sort();
+    return r;
+}
+
+// A saved analysis of Tabelas (each "CODE:COL1,COL2") with virtual columns (caption,
+// expression, decimals), the expressions naming dictionary columns as "CODE.COLUMN".
+QByteArray analiseComVirtuais(const QStringList &Tabelas, const QList<std::array<QString, 3>> &Virtuais)
+{
+    QString tabelas;
+    int posicao = 0;  // the grid's order: the tables' columns, then the virtual ones
+    for (const QString &t : Tabelas) {
+        tabelas += QStringLiteral("<TABELA><NOME>%1</NOME><BUSCAUNICA>N</BUSCAUNICA><COLUNAS>").arg(t.section(u':', 0, 0));
+        for (const QString &c : t.section(u':', 1).split(u','))
+            tabelas += QStringLiteral("<COLUNA><NOME>%1</NOME><POSICAO>%2</POSICAO><LARGURA>10</LARGURA></COLUNA>")
+                           .arg(c, QString::number(posicao++));
+        tabelas += QStringLiteral("</COLUNAS></TABELA>");
+    }
+    tabelas += QStringLiteral("<TABELA><NOME>VIRTUAL</NOME><BUSCAUNICA>N</BUSCAUNICA><COLUNAS>");
+    int n = 10;
+    for (const auto &[legenda, expressao, casas] : Virtuais)
+        tabelas += QStringLiteral("<COLUNA><NOME>EXPSAVE%1</NOME><DESCRICAO>%2</DESCRICAO><EXPRESSAO>%3</EXPRESSAO>"
+                                  "<ALINHAMENTO>D</ALINHAMENTO><DECIMAL>%4</DECIMAL><POSICAO>%5</POSICAO>"
+                                  "<LARGURA>10</LARGURA><EhTOTALIZAVEL>S</EhTOTALIZAVEL><EhVISIVEL>S</EhVISIVEL></COLUNA>")
+                       .arg(QString::number(n++), legenda.toHtmlEscaped(), expressao.toHtmlEscaped(), casas,
+                            QString::number(posicao++));
+    tabelas += QStringLiteral("</COLUNAS></TABELA>");
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OMBRIXBI><CABECALHO><VERSAO>4</VERSAO>"
+               "<DATA>13/12/2026 09:00:00</DATA><USUARIO>ANA</USUARIO><MODULO><NOME>Lumera</NOME>"
+               "<VERSAO>3.3</VERSAO><RELEASE>a - R3</RELEASE></MODULO></CABECALHO>"
+               "<PROPCONSULTA><TITULO>Virtuais</TITULO><WIZARD/></PROPCONSULTA><CONFIGURACAO>"
+               "<MOSTRARPROPORCAO>0</MOSTRARPROPORCAO><PLANOPORREGRA>N</PLANOPORREGRA></CONFIGURACAO>"
+               "<TABELAS>%1</TABELAS><REGRAS/><ABC><FAIXA><A>70</A><B>20</B><C>10</C></FAIXA><FILTRO>"
+               "<A>S</A><B>S</B><C>S</C></FILTRO><ORDENARPORABC>N</ORDENARPORABC></ABC></OMBRIXBI>")
+        .arg(tabelas)
+        .toLatin1();
+}
+
+// The rows of a statement written by hand, each value as text (numbers as the server
+// writes its exact decimals).
+QList<QStringList> linhasAMao(const QSqlDatabase &Db, const QString &Sql, QString *Erro)
+{
+    QSqlQuery q(Db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QList<QStringList> r;
+    if (!q.exec(Sql)) {
+        *Erro = q.lastError().text();
+        return r;
+    }
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < q.record().count(); ++i)
+            l << textoSql(q.value(i));
+        r << l;
+    }
     return r;
 }
 
@@ -644,6 +720,28 @@ private slots:
                 {"VALOR", O::SomenteIntervalo, "-0.011", "0.001", "VALOR BETWEEN -0.01 AND 0"},
                 {"VALOR", O::ExcetoIntervalo, "-0.011", "0.001", "VALOR < -0.01 OR VALOR > 0"},
                 {"VALOR", O::SomenteIntervalo, "0.001", "0.009", "1 = 0"},
+                // ends in reverse order are taken in ascending order
+                {"VALOR", O::SomenteIntervalo, "0.001", "-0.011", "VALOR BETWEEN -0.01 AND 0"},
+                {"DIA", O::Somente, d2, d1, "DIA BETWEEN DATE '2025-02-28' AND DATE '2025-03-01'"},
+                {"MOMENTO", O::Somente, "01/03/2025", "28/02/2025",
+                 "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO < TIMESTAMP '2025-03-02 00:00:00'"},
+                // a date-time bound keeps the moment typed, fractions included; an "Até"
+                // without a time is the end of that day, a "De" without one its start; an
+                // empty "Até" is the "De" alone
+                {"MOMENTO", O::Exceto, "27/02/2025 15:00", "27/02/2025",
+                 "MOMENTO < TIMESTAMP '2025-02-27 15:00:00' OR MOMENTO >= TIMESTAMP '2025-02-28 00:00:00'"},
+                {"MOMENTO", O::Somente, "28/02/2025", "01/03/2025 23:59:59.5",
+                 "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59.5'"},
+                {"MOMENTO", O::Somente, "28/02/2025", "01/03/2025 23:59:59",
+                 "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59'"},
+                {"MOMENTO", O::Somente, "01/03/2025 23:59:59.5", "",
+                 "MOMENTO = TIMESTAMP '2025-03-01 23:59:59.5'"},
+                {"MOMENTO", O::Exceto, "27/02/2025 23:59:59.5", {},
+                 "MOMENTO <> TIMESTAMP '2025-02-27 23:59:59.5'"},
+                {"MOMENTO", O::Somente, "01/03/2025 23:59:59.5", "28/02/2025 00:00",
+                 "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59.5'"},
+                {"MOMENTO", O::Somente, QDateTime(d1, QTime(0, 0)), QDateTime(d2, QTime(23, 59, 59, 500)),
+                 "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59.5'"},
             };
             for (const Caso &c : casos) {
                 TLinhaFiltro l;
@@ -757,10 +855,6 @@ private slots:
         QTest::newRow("campo repetido")
             << ped + QStringList{"--filtro", "PED.VALTOT", "5", "100", "--filtro", "PED.VALTOT", "6", "50"}
             << "PED.VALTOT" << "campo repetido";
-        QTest::newRow("extremos invertidos") << ped + QStringList{"--filtro", "PED.VALTOT", "3", "5000", "100"}
-                                             << "PED.VALTOT" << "\"Até\" menor que \"De\"";
-        QTest::newRow("datas invertidas") << ped + QStringList{"--filtro", "PED.DATPED", "1", "01/03/2025", "28/02/2025"}
-                                          << "PED.DATPED" << "\"Até\" menor que \"De\"";
         // a date column's filter takes days
         QTest::newRow("hora em filtro por dia") << ped + QStringList{"--filtro", "PED.DATPED", "38", "01/03/2025 10:00"}
                                                 << "PED.DATPED" << "01/03/2025 10:00";
@@ -873,8 +967,14 @@ private slots:
         QTest::newRow("texto com ponto e vírgula") << "OBSERV" << "2" << "a; cliente" << nada
                                                    << "SELECT NUMPED FROM PEDIDOS WHERE OBSERV LIKE '%a; cliente%'"
                                                    << QStringList{};
-        QTest::newRow("extremos invertidos") << "VALTOT" << "3" << "5000;100" << nada << nada
-                                             << QStringList{"PED.VALTOT", "\"Até\" menor que \"De\""};
+        // Rows written with their ends in reverse order run, the ends in ascending order.
+        QTest::newRow("extremos invertidos") << "VALTOT" << "3" << "5000;100" << nada
+                                             << "SELECT NUMPED FROM PEDIDOS WHERE VALTOT BETWEEN 100 AND 5000"
+                                             << QStringList{};
+        QTest::newRow("datas invertidas") << "DATPED" << "1" << "01/03/2025|28/02/2025" << nada
+                                          << "SELECT NUMPED FROM PEDIDOS WHERE DATPED BETWEEN DATE '2025-02-28' AND "
+                                             "DATE '2025-03-01'"
+                                          << QStringList{};
     }
     void filtrosSalvos()
     {
@@ -887,10 +987,11 @@ private slots:
         QTemporaryDir pasta;
         const QString caminho = pasta.filePath(QStringLiteral("Pedidos.QVF"));
         {
-            // "DE;ATE" for an interval
-            QByteArray xml = ombrix::test::analisePedidos(coluna, operador, de.section(u';', 0, 0),
-                                                           de.contains(u';') && operador == u"3" ? de.section(u';', 1)
-                                                                                                 : QString());
+            // "DE;ATE" for an interval, "DE|ATE" for a period
+            const QChar separador = de.contains(u'|') ? u'|' : u';';
+            QByteArray xml = ombrix::test::analisePedidos(
+                coluna, operador, de.section(separador, 0, 0),
+                de.contains(separador) && (operador == u"3" || separador == u'|') ? de.section(separador, 1) : QString());
             xml.replace("</COLUNAS>", outra.toLatin1() + "</COLUNAS>");
             QFile f(caminho);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -910,6 +1011,146 @@ private slots:
             confiraPrimeiraColuna(nome, db, r, sql);
             if (QTest::currentTestFailed())
                 return;
+        }
+    }
+
+    // Virtual columns of a saved analysis through --analise on the three servers: the same
+    // text on each, and the values of ROUND(expression, 2) written by hand: differences of
+    // multiples exact to the cent; a zero divisor and a null operand leave that record's
+    // cell empty, the others exact, with the column named on the standard error and exit
+    // status 0.
+    void colunasVirtuais_data()
+    {
+        QTest::addColumn<QStringList>("tabelas");
+        QTest::addColumn<QStringList>("virtuais");  // caption, expression, decimals; ...
+        QTest::addColumn<QString>("sql");           // the key and the virtual columns, by hand
+        QTest::addColumn<QStringList>("falhas");     // the captions named on the standard error
+        QTest::newRow("diferenças de múltiplos")
+            << QStringList{"PED:NUMPED,VALTOT"}
+            << QStringList{"Acréscimo", "\"PED.VALTOT\" * 1.15 - \"PED.VALTOT\"", "2",
+                           "Acréscimo 7,5", "\"PED.VALTOT\" * 1.075 - \"PED.VALTOT\"", "2",
+                           "Desconto", "\"PED.VALTOT\" - \"PED.VALTOT\" * 0.93", "2",
+                           "Terço", "\"PED.VALTOT\" / 3", "2"}
+            << "SELECT NUMPED, ROUND(VALTOT * 1.15 - VALTOT, 2), ROUND(VALTOT * 1.075 - VALTOT, 2), "
+               "ROUND(VALTOT - VALTOT * 0.93, 2), ROUND(CAST(VALTOT AS DECIMAL(18,8)) / 3, 2) FROM PEDIDOS"
+            << QStringList{};
+        QTest::newRow("divisor zero")
+            << QStringList{"PED:NUMPED,VALTOT"}
+            << QStringList{"Cem por", "100 / (\"PED.NUMPED\" - 75)", "2", "Dobro", "\"PED.VALTOT\" * 2", "2"}
+            << "SELECT NUMPED, CASE WHEN NUMPED = 75 THEN NULL ELSE ROUND(CAST(100 AS DECIMAL(18,6)) / (NUMPED - 75), 2) "
+               "END, VALTOT * 2 FROM PEDIDOS"
+            << QStringList{"Cem por"};
+        QTest::newRow("operando nulo")
+            << QStringList{"CLI:CODCLI", "PED:NUMPED"}
+            << QStringList{"Por mil", "1000 / \"PED.NUMPED\"", "4"}
+            << "SELECT C.CODCLI, P.NUMPED, ROUND(CAST(1000 AS DECIMAL(18,8)) / P.NUMPED, 4) FROM CLIENTES C "
+               "LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI"
+            << QStringList{"Por mil"};
+    }
+    void colunasVirtuais()
+    {
+        QFETCH(QStringList, tabelas);
+        QFETCH(QStringList, virtuais);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, falhas);
+        QList<std::array<QString, 3>> v;
+        for (int i = 0; i + 2 < virtuais.size(); i += 3)
+            v.append({virtuais[i], virtuais[i + 1], virtuais[i + 2]});
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("Virtuais.QVF"));
+        {
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(analiseComVirtuais(tabelas, v));
+        }
+        QStringList primeiras;
+        for (Server s : ombrix::test::allServers()) {
+            const QString nome = ombrix::test::serverName(s);
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("virtuais_") + QString::number(int(s)));
+            const teste::Execucao r = executa(s, QStringList{"--analise", caminho});
+            QVERIFY2(r.codigo == 0, qPrintable(nome + ": " + r.erros));
+            for (const QString &f : falhas)
+                QVERIFY2(r.erros.contains(QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + f + u'"'),
+                         qPrintable(nome + ": " + r.erros));
+            if (falhas.isEmpty())
+                QVERIFY2(!r.erros.contains(QStringLiteral("coluna virtual")), qPrintable(nome + ": " + r.erros));
+            Resultado res;
+            QVERIFY2(leSaida(r.saida, res), qPrintable(nome + ": " + r.saida));
+            // The key columns and the virtual ones (the last), as printed.
+            QList<QStringList> obtidas;
+            for (const QStringList &l : res.Linhas) {
+                QStringList c;
+                if (tabelas.size() == 1)
+                    c << l.value(0);
+                else
+                    c << l.value(0) << l.value(1);
+                c += l.mid(l.size() - v.size());
+                obtidas << c;
+            }
+            const QStringList estas = QStringList{res.Cabecalho.join(u'\t')} + juntas(res.Linhas, false, false);
+            if (primeiras.isEmpty())
+                primeiras = estas;
+            else
+                QVERIFY2(estas == primeiras, qPrintable(nome + " difere:\n" + estas.mid(0, 5).join(u'\n')));
+            QString erro;
+            const QList<QStringList> esperadas = linhasAMao(db, sql, &erro);
+            QVERIFY2(erro.isEmpty(), qPrintable(nome + ": " + erro));
+            // The text, to the printed scale, equals the server's exact value.
+            const QStringList a = juntas(obtidas, false, true), b = juntas(esperadas, false, true);
+            QStringList diferentes;
+            for (qsizetype i = 0; i < std::max(a.size(), b.size()) && diferentes.size() < 8; ++i)
+                if (a.value(i) != b.value(i))
+                    diferentes << a.value(i) + QStringLiteral("  |  à mão: ") + b.value(i);
+            QVERIFY2(diferentes.isEmpty(),
+                     qPrintable(nome + ": " + res.Cabecalho.join(u'|') + "\n" + diferentes.join(u'\n')));
+        }
+    }
+
+    // The orders and their items grouped by status: the text answers its proportion
+    // question and prints the columns the grid shows (the orders' total once per order,
+    // under the grid's caption, at the column's scale), the same bytes on the three
+    // servers, the values a statement written by hand gives.
+    void pedidosEItensAgrupados()
+    {
+        const QStringList args{"--fonte", "PED", "--fonte", "ITE", "--campo", "PED.STATUS", "--campo", "PED.VALTOT",
+                               "--campo", "ITE.QTDITE", "--agrupa", "PED.STATUS"};
+        const QString sql = QStringLiteral(
+            "SELECT D.DESDOM, T.V, (SELECT SUM(I.QTDITE) FROM ITENS I JOIN PEDIDOS P2 ON P2.NUMPED = I.NUMPED "
+            "WHERE P2.STATUS = T.STATUS) FROM (SELECT P.STATUS, SUM(P.VALTOT) AS V FROM PEDIDOS P WHERE EXISTS "
+            "(SELECT 1 FROM ITENS I WHERE I.NUMPED = P.NUMPED) GROUP BY P.STATUS) T LEFT JOIN OX_DOM D ON "
+            "D.CODARQ = 'PED' AND D.NOMCPO = 'STATUS' AND D.CODCHR = T.STATUS");
+        QString primeira;
+        for (Server s : ombrix::test::allServers()) {
+            const QString nome = ombrix::test::serverName(s);
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("itens_") + QString::number(int(s)));
+            const teste::Execucao r = executa(s, args);
+            QVERIFY2(r.codigo == 0, qPrintable(nome + ": " + r.erros));
+            Resultado res;
+            QVERIFY2(leSaida(r.saida, res), qPrintable(nome + ": " + r.saida));
+            // The grid's columns under its captions, in its order.
+            const QStringList colunas{QStringLiteral("Situação do Pedido"), QStringLiteral("Valor Total Proporcional"),
+                                      QStringLiteral("Quantidade")};
+            QCOMPARE(res.Cabecalho.size(), 3);
+            QList<int> indices;
+            for (const QString &c : colunas) {
+                indices << int(res.Cabecalho.indexOf(c));
+                QVERIFY2(indices.last() >= 0, qPrintable(nome + ": " + res.Cabecalho.join(u'|')));
+            }
+            const QStringList linhas = juntas(res.Linhas, false, false);
+            QList<QStringList> valores;
+            for (const QStringList &l : res.Linhas) {
+                QVERIFY2(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$")).match(l.value(indices[1])).hasMatch(),
+                         qPrintable(nome + ": " + l.join(u'|')));
+                valores << QStringList{l.value(indices[0]), l.value(indices[1]), l.value(indices[2])};
+            }
+            if (primeira.isEmpty())
+                primeira = res.Cabecalho.join(u'\t') + u'\n' + linhas.join(u'\n');
+            else
+                QCOMPARE(res.Cabecalho.join(u'\t') + u'\n' + linhas.join(u'\n'), primeira);
+            QString erro;
+            const QList<QStringList> esperadas = linhasAMao(db, sql, &erro);
+            QVERIFY2(erro.isEmpty(), qPrintable(nome + ": " + erro));
+            QCOMPARE(juntas(valores, false, true), juntas(esperadas, false, true));
         }
     }
 
