@@ -252,8 +252,9 @@ QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, 
     conclua();
     // Named: the columns that could not be built, and those whose calculation failed on
     // some records (those cells are empty).
+    const std::vector<int> celulas = ombrix::query::RegistrosComFalhaDe(feitas);
     for (size_t i = 0; i < feitas.size(); ++i)
-        if (feitas[i] && (feitas[i]->Erro() || feitas[i]->RegistrosComFalha() > 0))
+        if (feitas[i] && (feitas[i]->Erro() || celulas[i] > 0))
             falhas << t->Virtuais[qsizetype(i)].Descricao;
     return TextoColunasVirtuaisComErro(falhas);
 }

@@ -235,6 +235,12 @@ bool TPSEvElementOperator::CombineExact(TPSEvOperator op, const TPSEvDecimal &x,
         }
         if (!DivideDecimal(x, y, z))
             return false;
+        // Two integers exact as doubles: their double quotient is the true quotient
+        // rounded once, as near as the decimal's, and costs no conversion.
+        if (x.Scale == 0 && y.Scale == 0 && qAbs(x.Coef) <= (__int128(1) << 53) && qAbs(y.Coef) <= (__int128(1) << 53)) {
+            r.SetDecimal(z, double(qint64(x.Coef)) / double(qint64(y.Coef)));
+            return true;
+        }
         break;
     default: return false;
     }

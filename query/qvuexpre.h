@@ -59,8 +59,8 @@ enum TPSEvKind : quint8 { ekInteger = 0, ekFloat = 1, ekString = 2, ekBoolean = 
 // One value of the evaluator. Only the member matching Kind is meaningful;
 // dates and times travel as floats (days since 30/12/1899). A float computed from
 // exact numbers (integers, decimal columns, decimal literals) also holds its exact
-// value (Exact, Decimal); FloatValue is then the nearest double of it, for what
-// reads a double.
+// value (Exact, Decimal); FloatValue is then the nearest double of it (of the true
+// quotient, for one of two integers), for what reads a double.
 struct TPSEvResult {
     TPSEvKind Kind = ekError;
     bool Exact = false;
@@ -72,7 +72,9 @@ struct TPSEvResult {
 
     void SetInteger(qint32 v) { Kind = ekInteger; IntValue = v; }
     void SetFloat(double v) { Kind = ekFloat; FloatValue = v; Exact = false; }
-    void SetDecimal(const TPSEvDecimal &v) { Kind = ekFloat; Decimal = v; FloatValue = v.ToDouble(); Exact = true; }
+    void SetDecimal(const TPSEvDecimal &v) { SetDecimal(v, v.ToDouble()); }
+    // An exact float whose nearest double (d) is known.
+    void SetDecimal(const TPSEvDecimal &v, double d) { Kind = ekFloat; Decimal = v; FloatValue = d; Exact = true; }
     // An integer or an exact float as a decimal; false for any other value.
     bool ExactValue(TPSEvDecimal &v) const
     {

@@ -524,23 +524,45 @@ QVariant TExpressionField::CalculeValor(int Linha)
     return valorDe(r);
 }
 
-int TExpressionField::RegistrosComFalha()
+int TExpressionField::RegistrosComFalha() { return RegistrosComFalhaDe({this}).front(); }
+
+bool TExpressionField::falhasContadas(int &Falhas)
 {
+    Falhas = 0;
     if (!m_temCampo || !m_vivo)
-        return 0;
+        return true;
     if (!m_semLote && (m_versao != m_ds->dataVersion() || m_linhas != m_ds->rowCount()))
         CalculeColuna();
-    if (!m_semLote && m_versao == m_ds->dataVersion())
-        return m_qtdFalhas;
-    // Computed record by record (it reads other calculated columns): its empty cells.
-    const int campo = m_ds->fieldIndex(FieldName);
-    if (campo < 0)
-        return 0;
-    int n = 0;
-    for (int l = 0; l < m_ds->rowCount(); ++l)
-        if (m_ds->isNull(l, campo))
-            ++n;
-    return n;
+    if (m_semLote || m_versao != m_ds->dataVersion())
+        return false;
+    Falhas = m_qtdFalhas;
+    return true;
+}
+
+std::vector<int> RegistrosComFalhaDe(const std::vector<TExpressionField *> &Colunas)
+{
+    std::vector<int> falhas(Colunas.size(), 0);
+    // The columns computed record by record (they read other calculated columns): their
+    // empty cells, all of them in one pass over the records (the dataset computes a
+    // record's calculated fields together).
+    const dataset::Dataset *ds = nullptr;
+    std::vector<std::pair<size_t, int>> porRegistro;
+    for (size_t i = 0; i < Colunas.size(); ++i) {
+        TExpressionField *c = Colunas[i];
+        if (!c || c->falhasContadas(falhas[i]))
+            continue;
+        const int campo = c->DataSet()->fieldIndex(c->FieldName);
+        if (campo >= 0 && (!ds || ds == c->DataSet())) {
+            ds = c->DataSet();
+            porRegistro.emplace_back(i, campo);
+        }
+    }
+    if (ds)
+        for (int l = 0; l < ds->rowCount(); ++l)
+            for (const auto &[i, campo] : porRegistro)
+                if (ds->isNull(l, campo))
+                    ++falhas[i];
+    return falhas;
 }
 
 } // namespace ombrix::query

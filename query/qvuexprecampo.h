@@ -125,7 +125,8 @@ public:
     // its cell is empty, and every other record is computed.
     QVariant CalculeValor(int Linha);
     // How many records of the result have an empty cell because their calculation
-    // failed (the column is then named in a warning).
+    // failed (the column is then named in a warning). RegistrosComFalhaDe counts several
+    // columns at once.
     int RegistrosComFalha();
     // "F" when the field exists and is numeric, otherwise "A".
     QString GetTipo() const;
@@ -150,6 +151,10 @@ public:
 
 private:
     const TNomesCampos &nomes() const;
+    friend std::vector<int> RegistrosComFalhaDe(const std::vector<TExpressionField *> &Colunas);
+    // The failed records of a column computed whole (false for one computed record by
+    // record, whose empty cells are counted through the dataset).
+    bool falhasContadas(int &Falhas);
     TPSEvKind tipoNoRegistroAtual();
     void monteCampo(TPSEvKind Tipo);
     void arredonde(TPSEvResult &r) const;
@@ -184,5 +189,9 @@ private:
     int m_linhas = -1;
     bool m_semLote = false;
 };
+
+// For each column (of one dataset), how many records failed; the columns computed record
+// by record are counted together in one pass over the records.
+std::vector<int> RegistrosComFalhaDe(const std::vector<TExpressionField *> &Colunas);
 
 } // namespace ombrix::query
