@@ -14,6 +14,7 @@
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
+#include "formats/qvupacoteanalise.h"
 #include "formats/qvupacote.h"
 #include "output/qvfgrid.h"
 #include "output/qvfpaginas_saida.h"
