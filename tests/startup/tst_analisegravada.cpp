@@ -240,9 +240,9 @@ private slots:
 
         // The program started again: the analysis reopened and run.
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreEExecuta(form, resposta, salvo);
         if (QTest::currentTestFailed())
             return;
@@ -365,10 +365,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         // The field names the run gives the two columns, from a run of the same query.
         const QString sonda = grave(QStringLiteral("Sonda.QVF"), analiseV1({}, {}));
         ombrix::test::abreEExecuta(form, resposta, sonda);

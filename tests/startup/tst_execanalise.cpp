@@ -364,10 +364,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
         }
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         form.Contexto().DiferenciarMaiusculas = diferenciar;
         auto responde = [&] {
             resposta.messages.clear();
@@ -470,10 +469,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
         }
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreDaBiblioteca(form, resposta, caminho);
         if (QTest::currentTestFailed())
             return;
@@ -503,10 +501,9 @@ private slots:
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::ateCampos(form, {QStringLiteral("Produtos (PRODUTOS)"), QStringLiteral("Filiais (FILIAIS)")});
         if (QTest::currentTestFailed())
             return;
@@ -534,10 +531,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
         }
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto responde = [&] {
             resposta.messages.clear();
             resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
@@ -574,10 +570,10 @@ private slots:
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        TdmLogoAppForm &dm = estacao.Modulo;
+        QVERIFY(estacao.Entrou);
         const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos com coluna virtual"));
         ombrix::test::abreEExecuta(form, resposta, caminho);
         if (QTest::currentTestFailed())
@@ -694,9 +690,10 @@ private slots:
         QTemporaryDir pasta;
         const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda"));
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        TdmLogoAppForm &dm = estacao.Modulo;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreEExecuta(form, resposta, caminho);
         if (QTest::currentTestFailed())
             return;
@@ -734,9 +731,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         form.ResultadoAberto()->Propriedades.Colunas.Clear();
         form.ResultadoAberto()->Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
         const QStringList aberta = registro(form.ResultadoAberto()->Propriedades.Colunas);
