@@ -542,6 +542,71 @@ void apliqueNoResultado(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnal
 
 } // namespace
 
+namespace {
+
+// The run's rows: the analysis applied to them, the result holding them, the caller's
+// showing.
+void conclua(const TDocumentoAnalise *Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,
+             TOrdemConsulta &ordem, const TConsultaMontada &Montada, const TResultadoExecucao &Execucao,
+             TAplicacaoAnalise &op, const std::shared_ptr<Dataset> &dados,
+             const std::shared_ptr<TRegistroPropColuna> &registro, TAnaliseExecutada &r)
+{
+    r.Selecionados = Execucao.Selecionados;
+    if (Montada.ABC) {
+        r.CampoValorABC = Montada.ColunasABC.CampoAnalisador;
+        r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
+    }
+    if (Doc)
+        apliqueNoResultado(*Doc, E, a, ordem, Montada, op, *dados, *registro, r);
+    if (!E.Ordem) {
+        // The run's own work table goes with the run: the result keeps a copy.
+        r.Colunas = std::make_shared<Dataset>();
+        r.Colunas->copyFrom(*ordem.Tabelas.Todos);
+    }
+    r.Dados = dados;
+    r.Propriedades = registro;
+    if (r.Virtuais) {
+        r.Virtuais->Registro = nullptr; // the registry goes with the result
+        if (!E.Ordem)
+            r.Virtuais->OxCol = nullptr;
+    }
+    if (E.Mostra)
+        E.Mostra(Montada, r);
+}
+
+// How the run of the query went, in the result.
+void resultadoDaExecucao(const TConsultaFinalExecutada &x, const TEntradaExecucaoAnalise &E, const TContextoSessao &ctx,
+                         TAnaliseExecutada &r)
+{
+    r.ABC = x.ABC;
+    r.Consulta = x.Consulta;
+    r.Cancelado = x.Execucao.Cancelado;
+    r.Executada = x.Executada;
+    r.Aberto = x.Execucao.Aberto;
+    if (!x.Montada) {
+        r.Erro = x.Erro;
+        return; // a question answered No, or the statement could not be built
+    }
+    const TConsultaMontada &montada = *r.Consulta;
+    r.Montada = true;
+    r.SqlLiteral = !x.Execucao.SqlLiteral.isEmpty() ? x.Execucao.SqlLiteral : montada.Sql.Literal(ctx);
+    r.DescricaoFiltros = montada.DescricaoFiltros;
+    r.DiaMesAno = montada.cSQLDiaMesAno;
+    r.GroupBy = montada.cGroupBy;
+    if (!E.Execucao.Conexao.isValid())
+        return;
+    if (!x.Ok) {
+        r.Erro = !x.Erro.isEmpty()   ? x.Erro
+                 : x.Execucao.Aberto ? QStringLiteral("A consulta não retornou registros.")
+                                     : QString();
+        return;
+    }
+    r.Ok = true;
+    log(QStringLiteral("Fim"));
+}
+
+} // namespace
+
 bool LeiaAnaliseExecucao(const QString &Caminho, const TDicionario *Dicionario, TDocumentoAnalise &Doc, QString *Erro)
 {
     OpcoesLeituraAnalise op;
@@ -631,55 +696,10 @@ void ExecuteConsultaDaAnalise(const TDocumentoAnalise *Doc, const TEntradaExecuc
     };
     // What the saved analysis says of the rows, before the run's closing log line.
     f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
-        r.Selecionados = Execucao.Selecionados;
-        if (Montada.ABC) {
-            r.CampoValorABC = Montada.ColunasABC.CampoAnalisador;
-            r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
-        }
-        if (Doc)
-            apliqueNoResultado(*Doc, E, a, ordem, Montada, op, *dados, *registro, r);
-        if (!E.Ordem) {
-            // The run's own work table goes with the run: the result keeps a copy.
-            r.Colunas = std::make_shared<Dataset>();
-            r.Colunas->copyFrom(*ordem.Tabelas.Todos);
-        }
-        r.Dados = dados;
-        r.Propriedades = registro;
-        if (r.Virtuais) {
-            r.Virtuais->Registro = nullptr; // the registry goes with the result
-            if (!E.Ordem)
-                r.Virtuais->OxCol = nullptr;
-        }
-        if (E.Mostra)
-            E.Mostra(Montada, r);
+        conclua(Doc, E, a, ordem, Montada, Execucao, op, dados, registro, r);
         return true;
     };
-    const TConsultaFinalExecutada x = MonteEExecuteConsulta(f);
-    r.ABC = x.ABC;
-    r.Consulta = x.Consulta;
-    r.Cancelado = x.Execucao.Cancelado;
-    r.Executada = x.Executada;
-    r.Aberto = x.Execucao.Aberto;
-    if (!x.Montada) {
-        r.Erro = x.Erro;
-        return; // a question answered No, or the statement could not be built
-    }
-    TConsultaMontada &montada = *r.Consulta;
-    r.Montada = true;
-    r.SqlLiteral = !x.Execucao.SqlLiteral.isEmpty() ? x.Execucao.SqlLiteral : montada.Sql.Literal(ctx);
-    r.DescricaoFiltros = montada.DescricaoFiltros;
-    r.DiaMesAno = montada.cSQLDiaMesAno;
-    r.GroupBy = montada.cGroupBy;
-    if (!E.Execucao.Conexao.isValid())
-        return;
-    if (!x.Ok) {
-        r.Erro = !x.Erro.isEmpty()   ? x.Erro
-                 : x.Execucao.Aberto ? QStringLiteral("A consulta não retornou registros.")
-                                     : QString();
-        return;
-    }
-    r.Ok = true;
-    log(QStringLiteral("Fim"));
+    resultadoDaExecucao(MonteEExecuteConsulta(f), E, ctx, r);
 }
 
 void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op,
