@@ -236,7 +236,7 @@ private slots:
         QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos com coluna virtual.QVF"));
         QVERIFY(modelo.open(QIODevice::ReadOnly));
         QByteArray xml = modelo.readAll();
-        const QByteArray salva = "<POSICAO>0</POSICAO>\r\n            <DIRECAO>C</DIRECAO>";
+        const QByteArray salva = "<POSICAO>1</POSICAO>\r\n            <DIRECAO>C</DIRECAO>";
         QCOMPARE(xml.count(salva), 1);
         xml.replace(salva, "<POSICAO>1</POSICAO>\r\n            <DIRECAO>D</DIRECAO>");
         const QString analise = casa.filePath(QStringLiteral("Ordenada.QVF"));

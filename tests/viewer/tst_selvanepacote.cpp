@@ -16,6 +16,7 @@
 #include "editions/workstation/visualizador.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
+#include "formats/qvupacoteanalise.h"
 #include "formats/qvupacote.h"
 #include "query/qvudicionario.h"
 #include "output/qvfimpr.h"
