@@ -145,6 +145,7 @@ struct TEsperaBanco::Estado {
     bool PorSinal = false;
     int Tentativas = 0;             // cancels sent
     Relogio::time_point InicioCancel; // when the one in flight began
+    Relogio::time_point PrimeiroCancel; // when the first one began
 
     std::thread Cancelamento;         // the cancel's thread (the last one)
 
@@ -154,8 +155,11 @@ struct TEsperaBanco::Estado {
 
     std::atomic<bool> Interrompida{false};
     std::atomic<bool> InterrompidaPorSinal{false};
-    // The limit cut a wait on a lock that another session holds (found before the cancel).
+    // The limit cut a wait on a lock that another session holds (found before the cancel),
+    // or the account may not see whether it did (MariaDB's InnoDB transactions need the
+    // PROCESS right).
     std::atomic<bool> EsperaTrava{false};
+    std::atomic<bool> TravaIncerta{false};
     // The cancel runs only while the wait lasts (a later statement is not its business).
     std::mutex MutexAtiva;
     bool Ativa = true;
@@ -258,13 +262,19 @@ void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fech
                 const auto trava = [&E](QSqlDatabase &Db) {
                     if (E->InterrompidaPorSinal || E->EsperaTrava)
                         return;
+                    bool incerta = false;
                     for (const QString &sql : TextosEsperaTrava(E->Alvo.Dialeto, E->Alvo.Id)) {
                         QSqlQuery t(Db);
-                        if (t.exec(sql) && t.next() && t.value(0).toInt() > 0) {
+                        if (!t.exec(sql)) {
+                            incerta = true;
+                            continue;
+                        }
+                        if (t.next() && t.value(0).toInt() > 0) {
                             E->EsperaTrava = true;
                             break;
                         }
                     }
+                    E->TravaIncerta = incerta && !E->EsperaTrava;
                 };
                 if (!ParaInstrucaoNoServidor(E->Alvo, &erro, &semConexao, E->Limite, trava)) {
                     GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") + erro, true, true);
@@ -304,8 +314,15 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
                  true, true);
     const bool cancelavel =
         !E->Abertura && IdSessaoValido(E->Alvo.Id) && !textoCancelamento(E->Alvo.Dialeto, E->Alvo.Id).isEmpty();
-    if (cancelavel && E->Etapa < 2 && !E->CancelSemConexao) {
+    // Firebird takes the cancel of a statement that waits on a lock, but the wait goes on
+    // until its lock manager wakes (up to its deadlock timeout, ten seconds by default):
+    // a wait that outlives its first cancel by a moment is ended at its sockets.
+    const bool cancelTardio = E->Alvo.Dialeto == TCodigoDialeto::InterBase && E->Tentativas > 0 &&
+                              Agora - E->PrimeiroCancel >= PausaCancelamentoAposSinal;
+    if (cancelavel && E->Etapa < 2 && !E->CancelSemConexao && !cancelTardio) {
         if (!E->CancelEmCurso) {
+            if (E->Tentativas == 0)
+                E->PrimeiroCancel = Agora;
             const bool ultima = ++E->Tentativas >= TentativasCancelamento;
             E->CancelEmCurso = true;
             E->InicioCancel = Agora;
@@ -322,7 +339,7 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
         }
     }
     // The program ends, and the cancel could not reach the server or hangs there.
-    if (cancelavel && E->Etapa < 2 && E->PorSinal)
+    if (cancelavel && E->Etapa < 2 && E->PorSinal && !cancelTardio)
         silencia(vigia(), *E, Agora);
     fechaSockets(*E, E->Etapa == 2);
     E->Etapa = 2;
@@ -463,6 +480,11 @@ QString TEsperaBanco::Motivo() const
         return QStringLiteral("A espera no banco de dados foi interrompida pelo encerramento do programa.");
     if (m_estado->EsperaTrava)
         return QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do banco de dados há mais de ") +
+               QString::number(m_estado->Limite) + QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() +
+               QStringLiteral(" da configuração).");
+    if (m_estado->TravaIncerta)
+        return QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do banco de dados, ou o banco "
+                              "de dados não respondeu, há mais de ") +
                QString::number(m_estado->Limite) + QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() +
                QStringLiteral(" da configuração).");
     return QStringLiteral("O banco de dados não respondeu em ") + QString::number(m_estado->Limite) +
