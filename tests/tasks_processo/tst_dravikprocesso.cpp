@@ -48,6 +48,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/time.h>
 
 namespace {
 const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
@@ -744,17 +745,29 @@ private slots:
             bash(QStringLiteral("ombrix_stop_servers"));
     }
 
-    // EXT=T: the sample task runs and the status is 0; a task whose analysis is missing
-    // makes it 1, and its error mail says why, without the success text.
+    // EXT=T: the sample task runs and the status is 0 (what a killed run's export left aside
+    // in its folder goes); a task whose analysis is missing makes it 1, and its error mail
+    // says why, without the success text.
     void statusDaExecucao()
     {
         QVERIFY(soEstas());
         QVERIFY(tarefa(QStringLiteral("Certa"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
                                                  {"FORSAL", "T"}, {"SALVAR", "Relatorios/Certa.txt"}})
                     .isValid());
+        // What an export of a killed run left aside in the task's folder.
+        const QString morta = m_trabalho + QStringLiteral("/Relatorios/.ombrix-morta");
+        QVERIFY(QDir().mkpath(morta));
+        {
+            QFile parcial(morta + QStringLiteral("/Certa (Consulta).TXT"));
+            QVERIFY(parcial.open(QIODevice::WriteOnly) && parcial.write("UF\t") == 3);
+        }
+        const timeval antes{::time(nullptr) - 30, 0};
+        const timeval tempos[2] = {antes, antes};
+        QCOMPARE(::utimes(QFile::encodeName(morta).constData(), tempos), 0);
         QString saida;
         QCOMPARE(executaEXT(&saida), 0);
         QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Certa (Consulta).TXT")).size() > 0, qPrintable(saida));
+        QVERIFY(!QFileInfo::exists(morta));
         // The console holds the program's own lines: no window is raised on a platform
         // without windows.
         QVERIFY2(!saida.contains(QStringLiteral("This plugin does not support")), qPrintable(saida));
