@@ -1,6 +1,6 @@
 // One saved analysis with every saved element (virtual columns, one of them the grid's sort,
 // descending; a colouring rule; captions, positions and a hidden column; the record filter
-// the grid kept, "F" on the order value) run through every door on each test server: the
+// the grid kept, "F" on the order value, its status and a calculated column) run through every door on each test server: the
 // window (the library's run, the test responder answering), ombrix_consulta --analise, the
 // packer (its package opened with the package reader) and Dravik's runner (a task saving
 // the result as a package). Every door gives the same columns, the same rows in the same
@@ -40,7 +40,8 @@ const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../
 
 // The sample "Pedidos com coluna virtual" with every saved element: the order date hidden,
 // "Metade do valor" the grid's sort in descending order, and the grid's record filter on
-// "Valor Total" between 1000 and 5000 (its rule paints the values above 1000).
+// "Valor Total" between 1000 and 5000 (its rule paints the values above 1000), on the
+// status "Faturado" (a domain's pick list) and on "Trinta por cento" between 400 and 1200.
 QByteArray analiseCompleta()
 {
     QFile f(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos com coluna virtual.QVF"));
@@ -54,6 +55,11 @@ QByteArray analiseCompleta()
     };
     troca("<NOME>VALTOT</NOME>",
           "<NOME>VALTOT</NOME><FILTRODIN><FILTRO>3</FILTRO><DE>1000</DE><ATE>5000</ATE></FILTRODIN>");
+    troca("<NOME>STATUS</NOME>", "<NOME>STATUS</NOME><FILTRODIN><FILTRO>1</FILTRO><DE>Faturado</DE></FILTRODIN>");
+    // "Trinta por cento" (a calculated column: the evaluator's condition) filtered as an
+    // interval, its filter kind given.
+    troca("<POSICAO>5</POSICAO>", "<POSICAO>5</POSICAO><TIPFIL>I</TIPFIL><FILTRODIN><FILTRO>3</FILTRO><DE>400</DE>"
+                                  "<ATE>1200</ATE></FILTRODIN>");
     troca("<POSICAO>1</POSICAO>\r\n          <LARGURA>16</LARGURA>\r\n          <NUMDEC>0</NUMDEC>\r\n"
           "          <EhTOTALIZAVEL>N</EhTOTALIZAVEL>\r\n          <EhVISIVEL>S</EhVISIVEL>",
           "<POSICAO>1</POSICAO>\r\n          <LARGURA>16</LARGURA>\r\n          <NUMDEC>0</NUMDEC>\r\n"
@@ -187,12 +193,15 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
         }
 
-        // The rows a query written by hand gives: the orders between 1000 and 5000, half of
-        // the value in descending order.
+        // The rows a query written by hand gives: the orders invoiced of 1000 to 5000 whose
+        // 30 per cent lie between 400 and 1200, half of the value in descending order.
         QStringList pedidos;
         {
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT NUMPED FROM PEDIDOS WHERE VALTOT BETWEEN 1000 AND 5000")));
+            QVERIFY(q.exec(QStringLiteral("SELECT P.NUMPED FROM PEDIDOS P JOIN OX_DOM D ON D.CODARQ = 'PED' AND "
+                                          "D.NOMCPO = 'STATUS' AND D.CODCHR = P.STATUS WHERE P.VALTOT BETWEEN 1000 "
+                                          "AND 5000 AND TRIM(D.DESDOM) = 'Faturado' AND ROUND(P.VALTOT * 0.3, 2) "
+                                          "BETWEEN 400 AND 1200")));
             while (q.next())
                 pedidos << q.value(0).toString().trimmed();
             pedidos.sort();
