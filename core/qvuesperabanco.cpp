@@ -145,6 +145,7 @@ struct TEsperaBanco::Estado {
     bool PorSinal = false;
     int Tentativas = 0;             // stops sent
     Relogio::time_point InicioCancel; // when the one in flight began
+    Relogio::time_point PrimeiroCancel; // when the first one began
     std::thread Cancelamento;         // the stop's thread (the last one)
     // Cut by another thread (Interrompa): its account for the stop, and the answer it waits
     // for while the first stop is on its way.
@@ -164,8 +165,11 @@ struct TEsperaBanco::Estado {
     std::atomic<bool> Interrompida{false};
     std::atomic<bool> InterrompidaPorSinal{false};
     std::atomic<bool> InterrompidaDeFora{false};
-    // The limit cut a wait on a lock that another session holds (found before the stop).
+    // The limit cut a wait on a lock that another session holds (found before the stop),
+    // or the account may not see whether it did (MariaDB's InnoDB transactions need the
+    // PROCESS right).
     std::atomic<bool> EsperaTrava{false};
+    std::atomic<bool> TravaIncerta{false};
     // The stop is sent only while the wait lasts (its end joins the stop's thread, so no
     // later statement of the connection can meet it).
     std::atomic<bool> Ativa{true};
@@ -305,13 +309,19 @@ void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fech
             const auto trava = [&E, deFora](QSqlDatabase &Db) {
                 if (deFora || E->InterrompidaPorSinal || E->EsperaTrava)
                     return;
+                bool incerta = false;
                 for (const QString &sql : TextosEsperaTrava(E->Alvo.Dialeto, E->Alvo.Id)) {
                     QSqlQuery t(Db);
-                    if (t.exec(sql) && t.next() && t.value(0).toInt() > 0) {
+                    if (!t.exec(sql)) {
+                        incerta = true;
+                        continue;
+                    }
+                    if (t.next() && t.value(0).toInt() > 0) {
                         E->EsperaTrava = true;
                         break;
                     }
                 }
+                E->TravaIncerta = incerta && !E->EsperaTrava;
             };
             t_dono = E;
             const bool ok = ParaInstrucaoNoServidor(alvo, &erro, &semConexao, E->Limite, trava, &semResposta);
@@ -388,8 +398,15 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
                                               QStringLiteral(").")),
                  true, true);
     const bool podeParar = cancelavel(*E);
-    if (podeParar && E->Etapa < 2 && !E->CancelSemConexao) {
+    // Firebird takes the stop of a statement that waits on a lock, but the wait goes on
+    // until its lock manager wakes (up to its deadlock timeout, ten seconds by default):
+    // a wait that outlives its first stop by a moment is ended at its sockets.
+    const bool paradaTardia = E->Alvo.Dialeto == TCodigoDialeto::InterBase && E->Tentativas > 0 &&
+                              Agora - E->PrimeiroCancel >= PausaCancelamentoAposSinal;
+    if (podeParar && E->Etapa < 2 && !E->CancelSemConexao && !paradaTardia) {
         if (!E->CancelEmCurso) {
+            if (E->Tentativas == 0)
+                E->PrimeiroCancel = Agora;
             const bool ultima = ++E->Tentativas >= TentativasCancelamento;
             E->CancelEmCurso = true;
             E->InicioCancel = Agora;
@@ -406,7 +423,7 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
         }
     }
     // The program ends, and the stop could not reach the server or hangs there.
-    if (podeParar && E->Etapa < 2 && E->PorSinal)
+    if (podeParar && E->Etapa < 2 && E->PorSinal && !paradaTardia)
         silencia(vigia(), *E, Agora);
     fechaSockets(*E, E->Etapa == 2);
     E->Etapa = 2;
@@ -573,6 +590,11 @@ QString TEsperaBanco::Motivo() const
         return QStringLiteral("A parada da instrução deixou de ser necessária.");
     if (m_estado->EsperaTrava)
         return QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do banco de dados há mais de ") +
+               QString::number(m_estado->Limite) + QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() +
+               QStringLiteral(" da configuração).");
+    if (m_estado->TravaIncerta)
+        return QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do banco de dados, ou o banco "
+                              "de dados não respondeu, há mais de ") +
                QString::number(m_estado->Limite) + QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() +
                QStringLiteral(" da configuração).");
     return QStringLiteral("O banco de dados não respondeu em ") + QString::number(m_estado->Limite) +

@@ -2,6 +2,7 @@
 
 #include "platform/sinais.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,10 +78,39 @@ TArquivosDestino::TArquivosDestino(const QString &Alvo)
         m_dir.reset();
         m_erro = QStringLiteral("Sem permissão de escrita na pasta ") + QDir::toNativeSeparators(m_pasta) +
                  (motivo.isEmpty() ? QString() : QStringLiteral(" (") + motivo + QStringLiteral(")"));
+        return;
     }
+    // Held while this output lives: what a killed program left is told from it by the lock.
+    m_trava = ::open(QFile::encodeName(m_dir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_trava >= 0)
+        ::flock(m_trava, LOCK_SH);
 }
 
-TArquivosDestino::~TArquivosDestino() = default;
+TArquivosDestino::~TArquivosDestino()
+{
+    if (m_trava >= 0)
+        ::close(m_trava);
+}
+
+int RemoveSobrasDestino(const QString &Pasta)
+{
+    int removidas = 0;
+    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-5);
+    const QFileInfoList l = QDir(Pasta).entryInfoList({QStringLiteral(".ombrix-*")},
+                                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &i : l) {
+        if (i.lastModified().toUTC() > limite)
+            continue;
+        const int fd = ::open(QFile::encodeName(i.absoluteFilePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && QDir(i.absoluteFilePath()).removeRecursively())
+            ++removidas;
+        ::close(fd);
+    }
+    return removidas;
+}
 
 void TArquivosDestino::Falha(const QString &Mensagem)
 {

@@ -43,10 +43,16 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    int m_trava = -1; // the folder aside, held (flock) while the output lives
     QString m_pasta;
     QStringList m_finais, m_asides;
     QString m_erro;
 };
+
+// Removes the folders aside that outputs left in Pasta when their program was killed: no
+// output holds them any more (a living one holds its folder locked from the moment it made
+// it), and they are a few seconds old. Answers how many went.
+int RemoveSobrasDestino(const QString &Pasta);
 
 // What an output that the program's end cut short says.
 QString TextoGravacaoInterrompida();

@@ -75,6 +75,8 @@ void instala()
     a.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &a, nullptr);
     ::sigaction(SIGINT, &a, nullptr);
+    // The terminal of a console run closed: the same orderly end.
+    ::sigaction(SIGHUP, &a, nullptr);
 }
 } // namespace
 
@@ -113,6 +115,8 @@ const char *NomeSinal(int Sinal)
         return "SIGTERM";
     case SIGINT:
         return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
     default:
         return "sinal";
     }

@@ -1,6 +1,7 @@
 #pragma once
-// An orderly end on the system's request: SIGTERM (a service manager, `kill`) and SIGINT
-// (Ctrl+C) reach the program's event loop as a call of Aviso, so the program ends as when
+// An orderly end on the system's request: SIGTERM (a service manager, `kill`), SIGINT
+// (Ctrl+C) and SIGHUP (the terminal of a console run closed) reach the program's event
+// loop as a call of Aviso, so the program ends as when
 // it is closed: files and locks released, the run in progress told. A second signal while
 // that end is still under way ends the process at once, as without this.
 //
@@ -17,7 +18,7 @@ namespace ombrix {
 // Sets up the handling (once; later calls replace Aviso). Call from the GUI thread, with
 // an application object in place.
 void InstalaEncerramentoPorSinal(std::function<void(int Sinal)> Aviso);
-// Makes this program's handler the one of SIGTERM and SIGINT again; nothing when the
+// Makes this program's handler the one of SIGTERM, SIGINT and SIGHUP again; nothing when the
 // handling was never set up.
 void ReinstalaEncerramentoPorSinal();
 // Adds a hook that runs on the signal's own thread the moment a signal arrives (before

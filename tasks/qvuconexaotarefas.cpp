@@ -10,6 +10,7 @@ bool TVigiaConexao::reabre()
         GravaLog(QStringLiteral("TimerServerTimer - Conexão com o banco de dados restabelecida."), true, true);
         m_perdida = false;
         m_espera = 0;
+        ++m_reaberturas;
         return true;
     }
     m_espera = EsperaSeguinte(m_espera);
@@ -34,4 +35,31 @@ bool TVigiaConexao::Pronta()
     m_perdida = true;
     m_espera = 0;
     return reabre();
+}
+
+QString LinhaConexaoPerdida(const QString &Mensagem)
+{
+    for (const QString &l : Mensagem.split(QLatin1Char('\n')))
+        if (PareceConexaoPerdida(l))
+            return l.trimmed();
+    return {};
+}
+
+bool PareceConexaoPerdida(const QString &Mensagem)
+{
+    static const char *const Marcas[] = {
+        // PostgreSQL (libpq and the server's FATAL messages)
+        "terminating connection", "server closed the connection", "no connection to the server",
+        "could not receive data from server", "could not send data to server", "connection to server was lost",
+        "SSL connection has been closed", "the database system is shutting down",
+        // MariaDB / MySQL client errors 2006, 2013, 4031 and the server's 1927
+        "server has gone away", "Lost connection to", "Connection was killed", "client was disconnected",
+        // Firebird
+        "connection shutdown", "Error reading data from the connection", "Error writing data to the connection",
+        "connection lost to database", "connection rejected by remote interface",
+    };
+    for (const char *m : Marcas)
+        if (Mensagem.contains(QLatin1String(m), Qt::CaseInsensitive))
+            return true;
+    return false;
 }

@@ -22,6 +22,8 @@ public:
     bool Perdida() const { return m_perdida; }
     // Seconds until the next attempt while the connection is lost.
     int Espera() const { return m_espera; }
+    // How many times a lost connection was opened again so far.
+    int Reaberturas() const { return m_reaberturas; }
 
     static constexpr int EsperaInicial = 6;
     static constexpr int EsperaMaxima = 60;
@@ -33,5 +35,13 @@ private:
 
     bool m_perdida = false;
     int m_espera = 0;
+    int m_reaberturas = 0;
     QDateTime m_proxima;
 };
+
+// Whether a message (a failed step's, as the run tree shows it) tells of a connection to
+// the database that was lost: the server restarted or ended the session (an administrator,
+// an idle limit), the client lost the socket. PostgreSQL, MariaDB/MySQL and Firebird texts.
+bool PareceConexaoPerdida(const QString &Mensagem);
+// The line of Mensagem that tells of the lost connection (empty when none does).
+QString LinhaConexaoPerdida(const QString &Mensagem);

@@ -6,6 +6,7 @@
 #include "platform/erro.h"
 #include "platform/machine.h"
 #include "platform/transactionguard.h"
+#include "tasks/qvuconexaotarefas.h"
 #include "tasks/qvugravalogconsulta.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,10 @@ QString TextoExecucaoInterrompida(const TExecucaoTarefa &E, const QString &Motiv
                            QStringLiteral(" começou em ") + E.Inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     if (Motivo.isEmpty())
         return inicio + QStringLiteral(" e não terminou (o programa foi encerrado durante a execução).");
-    return inicio + QStringLiteral(" e não terminou: ") + Motivo +
+    QString motivo = Motivo.trimmed();
+    if (!motivo.endsWith(QLatin1Char('.')) && !motivo.endsWith(QLatin1Char('!')))
+        motivo += QLatin1Char('.');
+    return inicio + QStringLiteral(" e não terminou: ") + motivo +
            QStringLiteral(" Nenhum e-mail da execução foi enviado; a tarefa será executada novamente.");
 }
 
@@ -220,23 +224,37 @@ bool TBaseTarefas::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecu
     return true;
 }
 
-void TBaseTarefas::ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+void TBaseTarefas::ConcluiExecucao(const TLogConsulta *Log, const QList<TEmailTarefa> &Emails,
                                    const TExecucaoTarefa &Execucao)
 {
     for (const TEmailTarefa &e : Emails) {
         QString motivo;
         if (!EnfileiraEmail(e, &motivo))
-            throw Erro(motivo.isEmpty() ? QStringLiteral("Erro desconhecido.") : motivo);
+            throw TErroConclusao(Erro(motivo.isEmpty() ? QStringLiteral("Erro desconhecido.") : motivo),
+                                 TEtapaConclusao::Emails);
     }
-    GravaLogExecucao(Log);
+    if (Log)
+        GravaLogExecucao(*Log);
     RegistraFim(Execucao);
 }
 
-void TBaseTarefas::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
+bool TBaseTarefas::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
 {
     GravaLogExecucao(Log);
     RegistraFim(Execucao);
+    return true;
 }
+
+QString TBaseTarefas::VerificaConexao() { return {}; }
+
+bool TBaseTarefas::ReabreConexao(QString *Erro)
+{
+    if (Erro)
+        *Erro = QStringLiteral("A conexão não pode ser reaberta.");
+    return false;
+}
+
+bool TBaseTarefas::InicioPendente(const TExecucaoTarefa &) { return true; }
 
 TBaseTarefasSQL::TBaseTarefasSQL(QSqlDatabase Conexao, const TContextoSessao &Contexto)
     : m_conexao(std::move(Conexao)), m_contexto(Contexto)
@@ -367,15 +385,39 @@ void TBaseTarefasSQL::RegistraFim(const TExecucaoTarefa &E)
         throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
 }
 
-void TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E)
+int TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E)
+{
+    QSqlQuery q(m_conexao);
+    return removeInicio(E, q);
+}
+
+int TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E, QSqlQuery &q)
 {
     TComandoSQL c;
     c.Texto = QStringLiteral("DELETE FROM ") + m_contexto.Schema + QStringLiteral("OX_HND WHERE ") +
               condicaoInicios(*this, c.Parametros) + QStringLiteral(" AND SQLTXT = ?");
     c.Parametros << TextoProcessoExecucao(E);
     GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
-    QSqlQuery q(m_conexao);
     ExecutaComandoSQL(q, c);
+    return q.numRowsAffected();
+}
+
+QString TBaseTarefasSQL::VerificaConexao() { return Verifica ? Verifica() : QString(); }
+
+bool TBaseTarefasSQL::ReabreConexao(QString *Erro) { return Reabre ? Reabre(Erro) : TBaseTarefas::ReabreConexao(Erro); }
+
+bool TBaseTarefasSQL::InicioPendente(const TExecucaoTarefa &E)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("SELECT COUNT(*) FROM ") + m_contexto.Schema + QStringLiteral("OX_HND WHERE ") +
+              condicaoInicios(*this, c.Parametros) + QStringLiteral(" AND SQLTXT = ?");
+    c.Parametros << TextoProcessoExecucao(E);
+    return vigiado(m_conexao, [&](const TEsperaBanco &) {
+        QSqlQuery q(m_conexao);
+        q.setForwardOnly(true);
+        ExecutaComandoSQL(q, c);
+        return q.next() && q.value(0).toInt() > 0;
+    });
 }
 
 bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
@@ -421,43 +463,70 @@ bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaEx
     });
 }
 
-void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta *Log, const QList<TEmailTarefa> &Emails,
                                       const TExecucaoTarefa &Execucao)
 {
+    // Each step names itself when the database refuses it.
+    const auto etapa = [](TEtapaConclusao Etapa, const auto &Passo) {
+        try {
+            Passo();
+        } catch (const TErroConclusao &) {
+            throw;
+        } catch (const Erro &e) {
+            throw TErroConclusao(e, Etapa);
+        }
+    };
     vigiado(m_conexao, [&](const TEsperaBanco &) {
         ombrix::TransactionGuard transacao(m_conexao);
-        for (const TEmailTarefa &e : Emails)
-            InsereEmailNaTransacao(m_conexao, m_contexto, e);
-        insereLog(Log);
-        removeInicio(Execucao);
+        etapa(TEtapaConclusao::Emails, [&] {
+            for (const TEmailTarefa &e : Emails)
+                InsereEmailNaTransacao(m_conexao, m_contexto, e);
+        });
+        if (Log)
+            etapa(TEtapaConclusao::Registro, [&] { insereLog(*Log); });
+        etapa(TEtapaConclusao::Inicio, [&] { removeInicio(Execucao); });
         if (transacao.aberta() && !transacao.commit())
             throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
     });
 }
 
-void TBaseTarefasSQL::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
+bool TBaseTarefasSQL::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
 {
-    vigiado(m_conexao, [&](const TEsperaBanco &) {
+    return vigiado(m_conexao, [&](const TEsperaBanco &espera) {
+        QSqlQuery q(m_conexao);
         ombrix::TransactionGuard transacao(m_conexao);
+        try {
+            // Another program that removed it first (or holds it, and removes it) told it.
+            if (removeInicio(Execucao, q) != 1)
+                return false;
+        } catch (const Erro &) {
+            if (!espera.Interrompida() && RecusaPorConcorrencia(m_contexto.codigo(), q.lastError()))
+                return false;
+            throw;
+        }
         insereLog(Log);
         if (Execucao.Devida.valido() && Execucao.Proxima.valido()) {
             const TComandoSQL c = ComandoDevolveTarefa(m_contexto, Execucao.CodFil, Execucao.Sequen, Execucao.Proxima,
                                                        Execucao.Suspensa, Execucao.Devida);
             GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
-            QSqlQuery q(m_conexao);
             ExecutaComandoSQL(q, c);
         }
-        removeInicio(Execucao);
         if (transacao.aberta() && !transacao.commit())
             throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+        return true;
     });
 }
 
 std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
 {
+    // The start's moment as the text of its stored parts (the local time it was written
+    // in), where the dialect can tell it.
+    const QString texto = TextoMomentoColuna(m_contexto.codigo(), QStringLiteral("DATHOR"));
     TComandoSQL c;
-    c.Texto = QStringLiteral("SELECT DATHOR, NOMCON, LOGCON, SQLTXT FROM ") + m_contexto.Schema +
-              QStringLiteral("OX_HND WHERE ") + condicaoInicios(*this, c.Parametros) + QStringLiteral(" ORDER BY DATHOR");
+    c.Texto = QStringLiteral("SELECT DATHOR, NOMCON, LOGCON, SQLTXT") +
+              (texto.isEmpty() ? QString() : QStringLiteral(", ") + texto) + QStringLiteral(" FROM ") +
+              m_contexto.Schema + QStringLiteral("OX_HND WHERE ") + condicaoInicios(*this, c.Parametros) +
+              QStringLiteral(" ORDER BY DATHOR");
     TEsperaBanco espera(m_conexao);
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
@@ -468,6 +537,13 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
         if (!LeTextoInicioExecucao(q.value(2).toString(), &e))
             e.Titulo = q.value(1).toString();
         e.Inicio = q.value(0).toDateTime();
+        if (!texto.isEmpty()) {
+            const QString v = q.value(4).toString().trimmed();
+            const QDateTime lido(QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd")),
+                                 QTime::fromString(v.mid(11, 8), QStringLiteral("HH:mm:ss")));
+            if (lido.isValid())
+                e.Inicio = lido;
+        }
         e.Nome = q.value(1).toString();
         const bool ok = LeTextoProcessoExecucao(q.value(3).toString(), &e);
         // Another instance's run in progress (another user of this computer logged in as
@@ -593,17 +669,25 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     try {
         reservada = m_base.ReservaTarefa(tarefa, *seguinte, execucao);
     } catch (const Erro &e) {
-        // The claim failed or its wait was cut (the task's row held by someone else, the
-        // program asked to end): nothing of the run was written, and the task, still due,
-        // runs at a later pass or the next start. It did not run now: a failure of the
-        // pass, named with the task.
+        // The claim failed or its wait was cut (the task's row held by someone else, a
+        // trigger or a constraint that refuses it, the program asked to end): nothing of
+        // the run was written, and the task, still due, runs at a later pass or the next
+        // start. It did not run now: a failure, named with the task.
         ++m_falhas;
         const Erro erro(QStringLiteral("Não foi possível reservar a tarefa ") + tarefa.Titulo +
                             QStringLiteral(" para a execução: ") + e.mensagem(),
                         e.tipo());
-        if (!fechando())
-            throw erro;
         GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
+        if (fechando())
+            return false;
+        // A database that went away (and does not come back at once) fails the pass: every
+        // claim would fail alike. A refused or held claim is this task's own fault: it is
+        // left aside and the pass goes on with the other due tasks.
+        QString causa;
+        if (!conexaoPronta(&causa))
+            throw Erro(erro.mensagem() + QLatin1Char(' ') + causa, TipoErro::Banco);
+        if (FalhaReserva)
+            FalhaReserva(chave(tarefa), erro.mensagem());
         return false;
     }
     if (!reservada) {
@@ -613,13 +697,14 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
                  tarefa.Titulo);
         return false;
     }
+    m_reservadas.insert(chave(tarefa));
     m_execucao = &execucao;
     m_tarefa = &tarefa;
     m_concluida = false;
     m_pendentes.clear();
     m_erroPendente.reset();
     m_causasErro.clear();
-    m_motivoInterrupcao.clear();
+    m_interrupcao.reset();
     struct Fim {
         TExecutorTarefas &e;
         ~Fim()
@@ -629,7 +714,7 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
             e.m_pendentes.clear();
             e.m_erroPendente.reset();
             e.m_causasErro.clear();
-            e.m_motivoInterrupcao.clear();
+            e.m_interrupcao.reset();
         }
     } fimExecucao{*this};
 
@@ -656,19 +741,72 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     m_textoTarefa.clear();
     if (!certo)
         ++m_falhas;
+    // The task's runs that lost their connection in a row: it fails after a few.
+    if (Pendentes) {
+        if (m_concluida)
+            Pendentes->PerdasSeguidas.remove(chave(tarefa));
+    }
     // A closing program ends the run where it stands, and a run whose end the database cut
-    // short (its mails not queued: a locked queue past the limit) did not end either: the
-    // run is told as interrupted now and gives its claim back (the task runs again at a
-    // later pass or the next start), unless its end was already written. When the
-    // database cannot take that, the start record stays and the next start tells it.
-    if ((fechando() || !m_motivoInterrupcao.isEmpty()) && !m_concluida) {
+    // short (its mails not queued: a locked queue past the limit; its connection lost) did
+    // not end either: the run is told as interrupted now and gives its claim back (the task
+    // runs again at a later pass or the next start), unless its end was already written.
+    // When the database cannot take that now, the start record stays: a later check (the
+    // connection back), or the next start, tells it with its cause.
+    if ((fechando() || m_interrupcao) && !m_concluida) {
+        const TInterrupcao interrupcao = m_interrupcao.value_or(TInterrupcao{});
+        QString causa;
         try {
-            informaInterrompida(execucao, &tarefa, no, m_motivoInterrupcao);
+            if (conexaoPronta(&causa))
+                informaInterrompida(execucao, &tarefa, no, interrupcao);
+            else
+                throw Erro(causa, TipoErro::Banco);
         } catch (const Erro &e) {
             GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+            if (Pendentes && m_interrupcao) {
+                Pendentes->Motivos.insert(TextoProcessoExecucao(execucao), interrupcao);
+                Pendentes->Novas = true;
+            }
         }
     }
     return true;
+}
+
+bool TExecutorTarefas::conexaoPronta(QString *Causa)
+{
+    const QString perda = m_base.VerificaConexao();
+    if (perda.isEmpty())
+        return true;
+    GravaLog(QStringLiteral("TimerServerTimer - Conexão com o banco de dados perdida: ") + perda, true, true);
+    QString erro;
+    // Also at the program's end: the watcher then gives the opening a moment only, and none
+    // to a server that took no cancel.
+    if (m_base.ReabreConexao(&erro)) {
+        GravaLog(QStringLiteral("TimerServerTimer - Conexão com o banco de dados restabelecida."), true, true);
+        return true;
+    }
+    *Causa = QStringLiteral("A conexão com o banco de dados foi perdida (") + perda.trimmed() +
+             QStringLiteral(") e não pôde ser restabelecida") +
+             (erro.trimmed().isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + erro.trimmed());
+    return false;
+}
+
+void TExecutorTarefas::descartaPendentes()
+{
+    for (const TEmailPendente &p : std::as_const(m_pendentes))
+        if (!p.Email.ModoLink())
+            removeAnexos(p.Email.Anexos.value_or(QStringList()));
+    m_pendentes.clear();
+    m_erroPendente.reset();
+}
+
+bool TExecutorTarefas::interrompePorPerda(const QString &Causa)
+{
+    GravaLog(QStringLiteral("TimerServerTimer - ") + Causa, true, true);
+    descartaPendentes();
+    m_interrupcao = TInterrupcao{Causa, true};
+    if (Pendentes && m_tarefa)
+        ++Pendentes->PerdasSeguidas[chave(*m_tarefa)];
+    return false;
 }
 
 void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa, bool Agora)
@@ -704,36 +842,54 @@ void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const QString &Assu
 
 int TExecutorTarefas::VerificaInterrompidas()
 {
+    if (Pendentes)
+        Pendentes->Novas = false;
     const std::vector<TExecucaoTarefa> interrompidas = m_base.LeInterrompidas();
     if (interrompidas.empty())
         return 0;
     const std::vector<TDadosAgenda> agenda = m_base.LeAgenda();
+    int informadas = 0;
     for (const TExecucaoTarefa &e : interrompidas) {
         const TDadosAgenda *tarefa = nullptr;
         for (const TDadosAgenda &t : agenda)
             if (t.CodFil == e.CodFil && t.Sequen.toString() == e.Sequen.toString())
                 tarefa = &t;
-        informaInterrompida(e, tarefa, -1);
+        // A run of this very program ended before its end for a reason it kept; one it
+        // did not keep (none is expected) is told as such, not as a program that ended.
+        const QString processo = TextoProcessoExecucao(e);
+        TInterrupcao interrupcao;
+        if (Pendentes && Pendentes->Motivos.contains(processo))
+            interrupcao = Pendentes->Motivos.value(processo);
+        else if (e.Processo == QCoreApplication::applicationPid() && e.Instancia == IdentidadeProcesso(e.Processo))
+            interrupcao.Motivo = QStringLiteral("O fim da execução não pôde ser gravado no banco de dados.");
+        if (informaInterrompida(e, tarefa, -1, interrupcao))
+            ++informadas;
+        if (Pendentes)
+            Pendentes->Motivos.remove(processo);
     }
-    return int(interrompidas.size());
+    return informadas;
 }
 
-void TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDadosAgenda *Tarefa, int No,
-                                           const QString &Motivo)
+bool TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDadosAgenda *Tarefa, int No,
+                                           const TInterrupcao &Interrupcao)
 {
-    const QString texto = TextoExecucaoInterrompida(E, Motivo);
-    const int no = No >= 0 || !m_arvore.IncluiTarefa ? No : m_arvore.IncluiTarefa(E.Titulo);
-    m_mensagens.clear();
-    mensagem(no, texto, ImagemFalha);
+    const QString texto = TextoExecucaoInterrompida(E, Interrupcao.Motivo);
     TLogConsulta log;
     log.DataHora = ombrix::agora();
     log.Nome = E.Nome;
     log.Mensagens = texto;
-    m_base.RegistraInterrompida(log, E);
+    if (!m_base.RegistraInterrompida(log, E)) {
+        GravaLog(QStringLiteral("TimerServerTimer - execução interrompida já informada por outro servidor: ") + E.Titulo);
+        return false;
+    }
+    const int no = No >= 0 || !m_arvore.IncluiTarefa ? No : m_arvore.IncluiTarefa(E.Titulo);
+    m_mensagens.clear();
+    mensagem(no, texto, ImagemFalha);
     // The run's own failures are not mailed: it runs again. A queue that held the run's
     // mails past the limit would hold this one too: the run log tells it.
-    if (Tarefa && Motivo.isEmpty())
+    if (Tarefa && Interrupcao.Email)
         emailErro(*Tarefa, QStringLiteral("Erro: Execução interrompida da tarefa ") + E.Titulo, texto, true);
+    return true;
 }
 
 void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
@@ -770,6 +926,10 @@ void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Li
     }
     if (!m_acoes.ArquivaAnexo)
         throw Erro(indisponivel(QStringLiteral("O arquivo de anexos do servidor")));
+    // Filing reads the public folder from the database: on a live connection (the server
+    // may have ended it while the report was written).
+    if (QString causa; m_execucao && !conexaoPronta(&causa))
+        throw Erro(causa, TipoErro::Banco);
     const QStringList lista = dados || Gerados.isEmpty() ? QStringList{arquivo} : Gerados;
     for (const QString &f : lista) {
         Anexos << m_acoes.ArquivaAnexo(f);
@@ -821,8 +981,20 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     QStringList anexos;
     // The file for the e-mail was not made, or was made but could not be filed or copied.
     bool falhouSalvarEmail = false, falhouAnexar = false, cuboSemDimensoes = false;
+    // The attachments in hand were filed in the public folder (not copies under a link).
+    bool anexosArquivados = false;
     for (size_t i = 0; i < acoes.size(); ++i) {
         const TTarefa &a = acoes[i];
+        // Each action on a live connection: one that the server ended meanwhile (its idle
+        // limit, an administrator) is opened again before the action may need it.
+        if (m_execucao) {
+            QString causa;
+            if (!conexaoPronta(&causa)) {
+                if (anexosArquivados)
+                    removeAnexos(anexos);
+                return interrompePorPerda(causa);
+            }
+        }
         const qsizetype linhaAcao = m_mensagens.size();
         const int noAcao = mensagem(No, a.Mensagem, -1);
         // The files a document engine wrote under names of its own (the pages of an image
@@ -926,6 +1098,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                         escritos << (gerados.isEmpty() ? QStringList{nome + QLatin1Char('.') + a.Extensao} : gerados);
                         if (a.Acao == TAcaoTarefa::SalvarEmail) {
                             try {
+                                anexosArquivados = !link.startsWith(QLatin1String("::LINK::"));
                                 salveArquivosEmail(a, link, gerados, visoes, j, anexos);
                             } catch (const Erro &e) {
                                 falha(QStringLiteral("Erro ao salvar arquivo: ") + e.mensagem());
@@ -975,6 +1148,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                             removeAnexos(anexos);
                     }
                     anexos.clear();
+                    anexosArquivados = false;
                     falhouSalvarEmail = falhouAnexar = cuboSemDimensoes = false;
                     break;
                 }
@@ -1000,8 +1174,26 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             if (m_arvore.DefineTexto)
                 m_arvore.DefineTexto(noAcao, texto);
         }
-        if (!erro.isEmpty()) {
+        if (!erro.isEmpty())
             erro = semRepeticoes(erro);
+        // The database went away during the action (a restart, its sessions ended from
+        // outside): the run did not fail, it was cut short, and runs again; a task whose
+        // runs keep losing it fails after a few.
+        if (!erro.isEmpty() && m_execucao && Pendentes && !fechando() && PareceConexaoPerdida(erro) &&
+            Pendentes->PerdasSeguidas.value(chave(Tarefa)) + 1 < PerdasMaximas) {
+            if (const QString perda = m_base.VerificaConexao(); !perda.isEmpty()) {
+                GravaLog(QStringLiteral("TimerServerTimer - Conexão com o banco de dados perdida: ") + perda, true, true);
+                mensagem(No, erro, ImagemFalha);
+                if (m_arvore.DefineImagem)
+                    m_arvore.DefineImagem(noAcao, ImagemFalha);
+                if (anexosArquivados)
+                    removeAnexos(anexos);
+                return interrompePorPerda(QStringLiteral("A conexão com o banco de dados foi perdida durante a "
+                                                         "execução: ") +
+                                          LinhaConexaoPerdida(erro));
+            }
+        }
+        if (!erro.isEmpty()) {
             GravaLog(QStringLiteral("InicializaServer - Houve Erro Critico - Form Esta Fechando? ") +
                      (fechando() ? QStringLiteral("-1") : QStringLiteral("0")));
             registraLog = false;
@@ -1075,40 +1267,80 @@ bool TExecutorTarefas::gravaLog(TLogConsulta Log, int No)
     if (!m_textoTarefa.isEmpty())
         linhas.prepend(m_textoTarefa);
     Log.Mensagens = linhas.join(QStringLiteral("\r\n"));
+    // A run's row ends it: written with its mails and the removal of its start record, so
+    // that it counts as done or, cut short before, as interrupted, never both.
+    if (m_execucao && !m_concluida)
+        return concluiExecucao(std::move(Log), No);
     try {
-        // A run's row ends it: written with its mails and the removal of its start record,
-        // so that it counts as done or, cut short before, as interrupted, never both.
-        if (m_execucao && !m_concluida) {
-            bool enviados = true;
-            QList<TEmailTarefa> emails;
-            for (const TEmailPendente &p : m_pendentes)
-                emails << p.Email;
-            if (m_erroPendente)
-                emails << *m_erroPendente;
-            auto removeAnexosPendentes = [this] {
-                for (const TEmailPendente &p : std::as_const(m_pendentes))
-                    if (!p.Email.ModoLink())
-                        removeAnexos(p.Email.Anexos.value_or(QStringList()));
-            };
-            try {
-                m_base.ConcluiExecucao(Log, emails, *m_execucao);
-            } catch (const Erro &e) {
-                // The limit or the end signal cut the end short (a mail queue held locked by
-                // someone else): nothing of it was kept, so the run did not end. It is told
-                // interrupted and runs again, its mails then queued once.
-                if (e.tipo() == TipoErro::Cancelado) {
-                    m_motivoInterrupcao = e.mensagem();
-                    removeAnexosPendentes();
-                    m_pendentes.clear();
-                    m_erroPendente.reset();
-                    return false;
+        m_base.GravaLogExecucao(Log);
+        return true;
+    } catch (const Erro &e) {
+        mensagem(No, e.mensagem(), ImagemFalha);
+        return false;
+    }
+}
+
+bool TExecutorTarefas::concluiExecucao(TLogConsulta Log, int No)
+{
+    const auto textoLog = [this] {
+        QStringList l = m_mensagens;
+        if (!m_textoTarefa.isEmpty())
+            l.prepend(m_textoTarefa);
+        return l.join(QStringLiteral("\r\n"));
+    };
+    const auto emailsDaExecucao = [this] {
+        QList<TEmailTarefa> l;
+        for (const TEmailPendente &p : std::as_const(m_pendentes))
+            l << p.Email;
+        if (m_erroPendente)
+            l << *m_erroPendente;
+        return l;
+    };
+    bool certo = true, comEmails = true, comRegistro = true, reaberta = false;
+    // The error mail that goes on its own once the end is written (the queue refused the
+    // run's mails): its subject and causes.
+    std::optional<std::pair<QString, QString>> erroAParte;
+    for (;;) {
+        // The end goes on a live connection: one lost meanwhile (a restart, a session that
+        // the server or an administrator ended while the report was written) is opened
+        // again first.
+        QString causa;
+        if (!conexaoPronta(&causa))
+            return interrompePorPerda(causa);
+        const QList<TEmailTarefa> emails = comEmails ? emailsDaExecucao() : QList<TEmailTarefa>();
+        try {
+            m_base.ConcluiExecucao(comRegistro ? &Log : nullptr, emails, *m_execucao);
+            break;
+        } catch (const Erro &e) {
+            // The limit or the end signal cut the end short (a mail queue held locked by
+            // someone else): nothing of it was kept, so the run did not end. It is told
+            // interrupted and runs again, its mails then queued once.
+            if (e.tipo() == TipoErro::Cancelado) {
+                descartaPendentes();
+                m_interrupcao = TInterrupcao{e.mensagem(), false};
+                return false;
+            }
+            // The connection was lost during the end: once open again, the end is written
+            // once (a commit whose answer was lost has written it already).
+            if (!reaberta && !m_base.VerificaConexao().isEmpty()) {
+                reaberta = true;
+                if (!conexaoPronta(&causa))
+                    return interrompePorPerda(causa);
+                try {
+                    if (!m_base.InicioPendente(*m_execucao))
+                        break;
+                } catch (const Erro &x) {
+                    return interrompePorPerda(x.mensagem());
                 }
-                if (emails.isEmpty())
-                    throw;
+                continue;
+            }
+            const auto *conclusao = dynamic_cast<const TErroConclusao *>(&e);
+            const std::optional<TEtapaConclusao> etapa =
+                conclusao ? std::optional<TEtapaConclusao>(conclusao->etapa()) : std::nullopt;
+            if (etapa == TEtapaConclusao::Emails && comEmails && !emails.isEmpty()) {
                 // The queue refused the mails: each send is told failed with the reason
                 // (tree, run log, its filed attachments removed), the run ends without them,
                 // and the error address hears it by a mail of its own.
-                enviados = false;
                 const QString texto = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
                 for (const TEmailPendente &p : std::as_const(m_pendentes)) {
                     mensagem(No, texto, ImagemFalha);
@@ -1117,34 +1349,53 @@ bool TExecutorTarefas::gravaLog(TLogConsulta Log, int No)
                 }
                 if (m_pendentes.isEmpty())
                     mensagem(No, texto, ImagemFalha);
-                removeAnexosPendentes();
-                const QString assunto = m_erroPendente ? m_erroPendente->Assunto
+                const QString assunto = m_erroPendente          ? m_erroPendente->Assunto
                                         : m_pendentes.isEmpty() ? QString()
                                                                 : QStringLiteral("Erro: ") + m_pendentes.first().Mensagem;
-                QStringList l = m_mensagens;
-                if (!m_textoTarefa.isEmpty())
-                    l.prepend(m_textoTarefa);
-                Log.Mensagens = l.join(QStringLiteral("\r\n"));
+                descartaPendentes();
+                m_causasErro << texto;
+                erroAParte.emplace(assunto, m_causasErro.join(QStringLiteral("\r\n")));
                 // A failed run's row: no rows, no statement of its own.
+                Log.Mensagens = textoLog();
                 Log.Linhas = 0;
                 Log.Sql.clear();
-                m_base.ConcluiExecucao(Log, {}, *m_execucao);
-                m_concluida = true;
-                if (m_tarefa) {
-                    m_causasErro << texto;
-                    emailErro(*m_tarefa, assunto.isEmpty() ? QStringLiteral("Erro: ") + m_tarefa->Titulo : assunto,
-                              m_causasErro.join(QStringLiteral("\r\n")), true);
-                }
+                comEmails = false;
+                certo = false;
+                continue;
             }
-            m_pendentes.clear();
-            m_erroPendente.reset();
-            m_concluida = true;
-            return enviados;
+            if (etapa == TEtapaConclusao::Registro && comRegistro) {
+                // The run-log row refused (a trigger, a constraint): the run ends without
+                // it, its report goes, and the failure is told in the tree and to the error
+                // address.
+                const QString texto =
+                    QStringLiteral("Erro ao gravar o registro da execução no banco de dados: ") + e.mensagem();
+                mensagem(No, texto, ImagemFalha);
+                if (erroAParte)
+                    erroAParte->second += QStringLiteral("\r\n") + texto;
+                else if (m_tarefa)
+                    emailErro(*m_tarefa, QStringLiteral("Erro: ") + m_tarefa->Titulo, texto);
+                comRegistro = false;
+                certo = false;
+                continue;
+            }
+            // The end could not be written: its start record stays, and the run is told
+            // interrupted with this reason once the database takes it.
+            const QString texto = QStringLiteral("O fim da execução não pôde ser gravado no banco de dados: ") +
+                                  e.mensagem();
+            mensagem(No, texto, ImagemFalha);
+            descartaPendentes();
+            if (Pendentes) {
+                Pendentes->Motivos.insert(TextoProcessoExecucao(*m_execucao), TInterrupcao{texto, true});
+                Pendentes->Novas = true;
+            }
+            return false;
         }
-        m_base.GravaLogExecucao(Log);
-        return true;
-    } catch (const Erro &e) {
-        mensagem(No, e.mensagem(), ImagemFalha);
-        return false;
     }
+    m_pendentes.clear();
+    m_erroPendente.reset();
+    m_concluida = true;
+    if (erroAParte && m_tarefa)
+        emailErro(*m_tarefa, erroAParte->first.isEmpty() ? QStringLiteral("Erro: ") + m_tarefa->Titulo : erroAParte->first,
+                  erroAParte->second, true);
+    return certo;
 }

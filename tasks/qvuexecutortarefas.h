@@ -13,9 +13,18 @@
 // program closes during it, or at the next start from the start record a crash or a kill
 // left (VerificaInterrompidas). An interrupted run gives its claim back (DATHOR returns to
 // the due moment while nobody changed it since), so the task runs again.
+//
+// The database connection may be lost during a run (a restart, a session that the server or
+// an administrator ended): each action, the filing of attachments and the run's end find
+// it answering or open it again first, so the end is written once. A run whose own query
+// the loss cut is told interrupted with that cause and runs again; a run whose end cannot
+// be written (the database away) keeps its start record and its cause, and is told when
+// the connection is back. A claim that fails leaves its task aside, not the pass.
 #include "core/qvulogconsulta.h"
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvuenviaemail.h"
+
+#include "platform/erro.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,6 +34,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QSqlQuery;
 
 // A task run as its start record holds it.
 struct TExecucaoTarefa {
@@ -68,6 +79,38 @@ QString TextoMomentoColuna(TCodigoDialeto Dialeto, const QString &Coluna);
 // Whether a refused statement means that another session changed the row first (a
 // concurrent update, a deadlock): the claim of a task that another server has.
 bool RecusaPorConcorrencia(TCodigoDialeto Dialeto, const QSqlError &Erro);
+
+// The step of a run's end that the database refused (ConcluiExecucao): the run's e-mails,
+// its run-log row, or the removal of its start record.
+enum class TEtapaConclusao { Emails, Registro, Inicio };
+class TErroConclusao : public ombrix::Erro
+{
+public:
+    TErroConclusao(const ombrix::Erro &Causa, TEtapaConclusao Etapa)
+        : ombrix::Erro(Causa.mensagem(), Causa.tipo()), m_etapa(Etapa)
+    {
+    }
+    TEtapaConclusao etapa() const { return m_etapa; }
+
+private:
+    TEtapaConclusao m_etapa;
+};
+
+// Why a run that this program began never ended, kept until the run is told (the database
+// may be away meanwhile): the text of the run log, and whether the task's error address
+// hears of it (not when the mail queue itself held the run's end).
+struct TInterrupcao {
+    QString Motivo;
+    bool Email = true;
+};
+// The runs of this program told interrupted later, by their start record's process text
+// (TextoProcessoExecucao), and how often each task ("CODFIL|SEQUEN") lost its connection
+// in a row.
+struct TInterrupcoesPendentes {
+    QHash<QString, TInterrupcao> Motivos;
+    QHash<QString, int> PerdasSeguidas;
+    bool Novas = false; // one was kept since the runs were last checked
+};
 // The number of result rows that marks a start record in the run log (OX_HND.QTDLIN).
 inline constexpr int LinhasInicioExecucao = -1;
 
@@ -98,6 +141,15 @@ public:
     virtual void GravaLogExecucao(const TLogConsulta &Log) = 0;
     // Queues an e-mail; false when it was lost (reported by the base), Motivo then says why.
     virtual bool EnfileiraEmail(const TEmailTarefa &Email, QString *Motivo) = 0;
+    // The connection, asked before a step that needs it or after a failure: empty while it
+    // answers, else why it does not. By default it always answers.
+    virtual QString VerificaConexao();
+    // Opens the connection again after a loss (under the limit and the end signal); false
+    // with the reason in *Erro. By default it cannot.
+    virtual bool ReabreConexao(QString *Erro);
+    // Whether the start record of a run is still there (its end not written); by default
+    // it is.
+    virtual bool InicioPendente(const TExecucaoTarefa &Execucao);
 
     // Claims a due task for its run: its next run is stored only while it is still active
     // and its DATHOR is still Execucao.Devida, and the start record is written with it.
@@ -107,15 +159,17 @@ public:
     // signal cut its wait. By default the two steps above one after the other.
     virtual bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
                                const TExecucaoTarefa &Execucao);
-    // The end of a run: the e-mails it made, its run-log row and the removal of its start
-    // record, together: all are kept or none (ombrix::Erro, with the reason; Cancelado
-    // when the limit or the end signal cut a wait, a locked mail queue say). By default
-    // one after the other, a mail the queue refuses raising.
-    virtual void ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+    // The end of a run: the e-mails it made, its run-log row (none when Log is null) and
+    // the removal of its start record, together: all are kept or none (TErroConclusao
+    // naming the step refused, or ombrix::Erro, with the reason; Cancelado when the limit
+    // or the end signal cut a wait, a locked mail queue say). By default one after the
+    // other, a mail the queue refuses raising.
+    virtual void ConcluiExecucao(const TLogConsulta *Log, const QList<TEmailTarefa> &Emails,
                                  const TExecucaoTarefa &Execucao);
     // A run cut short: its row in the run log, its claim given back, its start record gone,
-    // together.
-    virtual void RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao);
+    // together. False, with nothing written, when its start record was gone already
+    // (another program told it first).
+    virtual bool RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao);
 };
 
 // The tasks of the company database: the agenda statement of the data module, the next
@@ -137,23 +191,34 @@ public:
     // Fills the user part of the record when it is empty (the identity below).
     void GravaLogExecucao(const TLogConsulta &Log) override;
     bool EnfileiraEmail(const TEmailTarefa &Email, QString *Motivo) override;
+    // Through Verifica and Reabre (the session's; none: the defaults).
+    QString VerificaConexao() override;
+    bool ReabreConexao(QString *Erro) override;
+    bool InicioPendente(const TExecucaoTarefa &Execucao) override;
     // One transaction each.
     bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
                        const TExecucaoTarefa &Execucao) override;
-    void ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+    void ConcluiExecucao(const TLogConsulta *Log, const QList<TEmailTarefa> &Emails,
                          const TExecucaoTarefa &Execucao) override;
-    void RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao) override;
+    // The start record goes first: of two programs that find a run interrupted, one tells it.
+    bool RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao) override;
 
     // Whose runs these are: the computer's name and the logged user (branch and code).
     QString Computador, FilialUsuario, CodigoUsuario;
     // Whether the run of a start record of this computer is still in progress in another
     // program (default: ExecucaoEmOutroProcesso).
     std::function<bool(const TExecucaoTarefa &Execucao)> ProcessoAtivo;
+    // Why the connection does not answer (empty while it does), and its reopening (the
+    // login's session: one connection for the runner, its copies included).
+    std::function<QString()> Verifica;
+    std::function<bool(QString *Erro)> Reabre;
 
 private:
     // The statements of the steps above, run inside the caller's transaction.
     void insereLog(const TLogConsulta &Log);
-    void removeInicio(const TExecucaoTarefa &Execucao);
+    // The rows removed (on Consulta, whose error the caller reads).
+    int removeInicio(const TExecucaoTarefa &Execucao);
+    int removeInicio(const TExecucaoTarefa &Execucao, QSqlQuery &Consulta);
 
     QSqlDatabase m_conexao;
     const TContextoSessao &m_contexto;
@@ -216,6 +281,16 @@ public:
     QString PastaFormatosServidor;    // the server's format folder (customer-service export)
     std::function<bool()> Fechando;   // the main form is closing: the run ends at once
     std::function<void()> AntesDaTarefa; // shows the window when a task starts
+    // A task whose claim failed (refused by the database, its row held past the limit) is
+    // left aside for this pass and told here ("CODFIL|SEQUEN", the message naming it); the
+    // pass goes on with the other due tasks.
+    std::function<void(const QString &Chave, const QString &Texto)> FalhaReserva;
+    // The runs of this program that are still to be told interrupted, kept from pass to
+    // pass (none: each is told at once or left to the next start).
+    TInterrupcoesPendentes *Pendentes = nullptr;
+    // A task whose runs lost the connection this many times in a row fails instead of
+    // running again.
+    static constexpr int PerdasMaximas = 3;
 
     // One timer pass; answers the number of tasks run. A database failure that reading the
     // agenda, a start record or a next run meets ends the pass (ombrix::Erro).
@@ -232,6 +307,8 @@ public:
     int Falhas() const { return m_falhas; }
     // The tasks this executor ran, by "CODFIL|SEQUEN": true when the task's last run failed.
     const QHash<QString, bool> &UltimasExecucoes() const { return m_ultimas; }
+    // The tasks this executor claimed, by "CODFIL|SEQUEN".
+    const QSet<QString> &Reservadas() const { return m_reservadas; }
 
 private:
     bool fechando() const { return Fechando && Fechando(); }
@@ -243,13 +320,25 @@ private:
     // The run log's row of a run (with the run's mails when it was claimed); false when it
     // could not be written or its mails not queued (said under No).
     bool gravaLog(TLogConsulta Log, int No);
+    // The end of the claimed run in progress (its row, its mails, its start record gone), on
+    // a live connection; false when something of it failed (said under No) or it could not
+    // be written (the run is then interrupted).
+    bool concluiExecucao(TLogConsulta Log, int No);
     // Removes filed attachments whose mail was not queued (failures go to the log).
     void removeAnexos(const QStringList &Anexos);
     // A run that ended before its end: told in the tree (under No, or a node of its own),
-    // the run log and to the task's error address (when its task is known); its start
-    // record goes. Raises ombrix::Erro when the database fails.
-    void informaInterrompida(const TExecucaoTarefa &Execucao, const TDadosAgenda *Tarefa, int No,
-                             const QString &Motivo = {});
+    // the run log and (Interrupcao.Email) to the task's error address, when its task is
+    // known; its start record goes and its claim is given back. False when another program
+    // told it first. Raises ombrix::Erro when the database fails.
+    bool informaInterrompida(const TExecucaoTarefa &Execucao, const TDadosAgenda *Tarefa, int No,
+                             const TInterrupcao &Interrupcao = {});
+    // The connection answers now, or was opened again (the loss and the return logged);
+    // else false with the reason in *Causa.
+    bool conexaoPronta(QString *Causa);
+    // The run in progress lost its connection (Causa): it ends here, told interrupted, and
+    // runs again; its filed attachments go.
+    bool interrompePorPerda(const QString &Causa);
+    void descartaPendentes();
     // An error mail to the task's error address (when it has one): the subject and the
     // cause. In a claimed run the failures make one mail, queued with the run's end (the
     // first failure's subject, each cause once); Agora: queued at once.
@@ -258,6 +347,7 @@ private:
                             const QStringList &Visoes, int Indice, QStringList &Anexos);
 
     QHash<QString, bool> m_ultimas;
+    QSet<QString> m_reservadas;
     TBaseTarefas &m_base;
     TAcoesExecucao m_acoes;
     TArvoreExecucao m_arvore;
@@ -278,8 +368,8 @@ private:
     // The run's error mail, queued with its end; and the causes it holds.
     std::optional<TEmailTarefa> m_erroPendente;
     QStringList m_causasErro;
-    // Why the database cut the end of the run in progress short (its mails not queued):
-    // the run is told interrupted and runs again.
-    QString m_motivoInterrupcao;
+    // Why the run in progress did not end (the database cut its end short, its connection
+    // was lost): it is told interrupted and runs again.
+    std::optional<TInterrupcao> m_interrupcao;
     int m_falhas = 0;
 };

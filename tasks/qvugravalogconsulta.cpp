@@ -1,6 +1,7 @@
 #include "tasks/qvugravalogconsulta.h"
 
 #include "core/qvuesperabanco.h"
+#include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
 #include "platform/transactionguard.h"
@@ -23,16 +24,29 @@ const int TamanhoSql = 4000;
 
 TComandoSQL ComandoLogConsulta(const TContextoSessao &Contexto, const TLogConsulta &Log, const QString &Filial)
 {
+    // The moment is written as the local time it is, from its parts: a bound date-time
+    // reaches PostgreSQL as UTC, which a column without time zone keeps as it came.
+    const QDateTime momento = Log.DataHora;
+    const QString literal =
+        momento.isValid()
+            ? GetFuncaoTO_DATE(Contexto, QDateTime(momento.date(),
+                                                   QTime(momento.time().hour(), momento.time().minute(),
+                                                         momento.time().second()),
+                                                   Qt::UTC))
+            : QString();
     TComandoSQL c;
     c.Texto = QStringLiteral("INSERT INTO ") + Contexto.Schema +
               QStringLiteral("OX_HND (CODFIL, DATHOR, NOMCON, QTDMIN, QTDLIN, FILUSU, CODUSU, SERVER, NOMCOM, "
-                             "SQLTXT, LOGCON)\r\n            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                             "SQLTXT, LOGCON)\r\n            VALUES (?, ") +
+              (literal.trimmed().isEmpty() ? QStringLiteral("?") : literal) +
+              QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString nome = Log.Nome.trimmed().isEmpty() ? QStringLiteral("SemNome") : Log.Nome;
     QString mensagens = Log.Mensagens;
     mensagens.replace(QLatin1Char('"'), QLatin1Char('\''));
-    c.Parametros = {Filial,
-                    Log.DataHora,
-                    nome,
+    c.Parametros = {Filial};
+    if (literal.trimmed().isEmpty())
+        c.Parametros << Log.DataHora;
+    c.Parametros << QVariantList{nome,
                     Log.Minutos(),
                     Log.Linhas,
                     Log.FilialUsuario,

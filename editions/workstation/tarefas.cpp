@@ -31,9 +31,11 @@
 #include "core/qvuexecconsulta.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvusalvarcomo.h"
+#include "output/qvugravacao.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -49,11 +51,22 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
+// How often the start records are checked for runs whose program is gone, in ms.
+constexpr qint64 IntervaloVerificacaoInterrompidas = 60000;
+
 // What the runner keeps from pass to pass: its hold on the connection, whether the runs
 // interrupted before this start were told, and the status of a command-line run.
 struct TEstadoServidor {
     TVigiaConexao Vigia;
     bool InterrompidasVistas = false;
+    // When the start records were last checked: runs of programs that are gone (a Dravik
+    // killed beside this one) are taken over within a minute.
+    QElapsedTimer UltimaVerificacao;
+    // This program's runs still to be told interrupted (the database away meanwhile).
+    TInterrupcoesPendentes Interrupcoes;
+    // The failed claims told in the window edition, by task: a fault that lasts is told
+    // once, not at every pass.
+    QHash<QString, QString> ReservasAvisadas;
     bool EmPassagem = false; // a pass runs (it ends the program itself when asked to)
     int EsperaLogin = 0;     // seconds before the next automatic login while the database is away
     // Whether the last run of each task ("CODFIL|SEQUEN") failed.
@@ -187,7 +200,13 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f, TAnalise &Analise)
     acoes.IrParaPagina = [&f, &Analise](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Analise, Pagina, Erro); };
     acoes.Salva = [&f, &Analise](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
-        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        const QString pasta = QFileInfo(caminho).absolutePath();
+        QDir().mkpath(pasta);
+        // What an output of a killed run left aside in the folder goes first.
+        if (const int sobras = RemoveSobrasDestino(pasta); sobras > 0)
+            GravaLog(QStringLiteral("InicializaServer - Removida(s) ") + QString::number(sobras) +
+                         QStringLiteral(" pasta(s) de uma gravação interrompida em ") + QDir::toNativeSeparators(pasta),
+                     true, true);
         // The kinds that the page does not export are the analysis itself (the save-as
         // dispatch): a viewer package for "QVD", the analysis format under any other name.
         if (AcaoSalvarComo(int(f.PaginaAtual()), QLatin1Char('.') + Extensao.toUpper()) == TAcaoSalvar::Formato) {
@@ -258,11 +277,21 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
         estado.Vigia.Reabre = [&f](QString *Erro) { return f.Sessao().Reconecta(Erro); };
     }
     bool falhou = false;
+    const int reaberturas = estado.Vigia.Reaberturas();
     const bool conectado = estado.Vigia.Pronta();
+    const bool reaberta = estado.Vigia.Reaberturas() != reaberturas;
     TBaseTarefasSQL base(f.Sessao().Conexao(), f.Contexto());
     base.Computador = f.Sessao().NomeComputador();
     base.FilialUsuario = f.Sessao().FILUSU();
     base.CodigoUsuario = f.Sessao().CODUSU();
+    // A connection lost during a run is opened again at once, under the limit and the end
+    // signal: the run's end is written on it.
+    base.Verifica = [&f] { return VerificaConexao(f); };
+    base.Reabre = [&f](QString *Erro) {
+        const bool ok = f.Sessao().Reconecta(Erro);
+        ombrix::ReinstalaEncerramentoPorSinal();
+        return ok;
+    };
     QList<QTreeWidgetItem *> nos;
     TArvoreExecucao arvore;
     // The messages of the wizard's steps (boxes answered in the tree) go under the action
@@ -299,6 +328,21 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
     TExecutorTarefas executor(base, acoes, arvore);
     executor.PastaTemporaria = ombrix::paths::privateTempDir();
     executor.PastaFormatosServidor = f.PastaFormatos();
+    executor.Pendentes = &estado.Interrupcoes;
+    // A claim that failed leaves its task aside: told in the run tree and the log (once
+    // while the same fault lasts), and on standard error for the command-line run, whose
+    // status then says that a task failed.
+    executor.FalhaReserva = [&f, &estado](const QString &Chave, const QString &Texto) {
+        if (f.Contexto().Flags->EXIT) {
+            QString m = Texto;
+            m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QTextStream(stderr) << m << '\n';
+        }
+        if (estado.ReservasAvisadas.value(Chave) == Texto)
+            return;
+        estado.ReservasAvisadas.insert(Chave, Texto);
+        item(nullptr, f.ArvoreExecucao(), Texto, ImagemAtiva::FalhaTarefa);
+    };
     // The end signal is known at once, also before the event loop hands it on.
     executor.Fechando = [&f] { return f.Fechando() || ombrix::EncerramentoPorSinalPedido(); };
     bool executou = false;
@@ -321,10 +365,14 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
                                           : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
                                                                                : TTipoMensagem::Informacao);
             });
-            // The runs that a crash or a kill cut short are told before anything runs anew.
-            if (!estado.InterrompidasVistas) {
+            // The runs that a crash or a kill cut short are told before anything runs anew:
+            // at the start, once the connection is back, when this program kept one, and
+            // every minute (a Dravik beside this one that was killed).
+            if (!estado.InterrompidasVistas || reaberta || estado.Interrupcoes.Novas ||
+                estado.UltimaVerificacao.hasExpired(IntervaloVerificacaoInterrompidas)) {
                 executor.VerificaInterrompidas();
                 estado.InterrompidasVistas = true;
+                estado.UltimaVerificacao.start();
             }
             executor.ExecutaPassagem();
         } catch (const ombrix::Erro &e) {
@@ -368,6 +416,9 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
     // run (the database away): a failure mended by a later pass no longer counts.
     for (auto i = executor.UltimasExecucoes().cbegin(); i != executor.UltimasExecucoes().cend(); ++i)
         estado.UltimaFalhou.insert(i.key(), i.value());
+    // A task claimed now is told again when its claim fails later.
+    for (const QString &chave : executor.Reservadas())
+        estado.ReservasAvisadas.remove(chave);
     bool alguma = falhou;
     for (const bool f2 : std::as_const(estado.UltimaFalhou))
         alguma = alguma || f2;

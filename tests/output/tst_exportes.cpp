@@ -25,6 +25,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace ombrix::dataset;
@@ -121,6 +122,7 @@ private slots:
     void recusas_data();
     void recusas();
     void discoCheio();
+    void sobrasDeSaidaMorta();
     void despacho();
     void papel();
     void arquivoPagina();
@@ -378,6 +380,33 @@ void TestExportes::recusas()
     QFile::remove(arquivo.fileName());
     QFile::setPermissions(dir.filePath(QStringLiteral("fechada")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                       QFileDevice::ExeOwner);
+}
+
+// What an output whose program was killed left aside in the folder goes; the folder aside
+// of an output in progress (held) stays, and so does one just made.
+void TestExportes::sobrasDeSaidaMorta()
+{
+    QTemporaryDir dir;
+    // Its last change half a minute ago.
+    const auto envelhece = [](const QString &Pasta) {
+        const timeval antes{::time(nullptr) - 30, 0};
+        const timeval tempos[2] = {antes, antes};
+        return ::utimes(QFile::encodeName(Pasta).constData(), tempos) == 0;
+    };
+    QDir().mkpath(dir.filePath(QStringLiteral(".ombrix-morta")));
+    QFile parcial(dir.filePath(QStringLiteral(".ombrix-morta/x.pdf")));
+    QVERIFY(parcial.open(QIODevice::WriteOnly) && parcial.write("%PDF-") == 5);
+    parcial.close();
+    QVERIFY(envelhece(dir.filePath(QStringLiteral(".ombrix-morta"))));
+    QDir().mkpath(dir.filePath(QStringLiteral(".ombrix-nova")));
+    TArquivosDestino viva(dir.filePath(QStringLiteral("y.pdf")));
+    QVERIFY(viva.Valido());
+    const QString aside = QFileInfo(viva.Caminho(dir.filePath(QStringLiteral("y.pdf")))).path();
+    QVERIFY(envelhece(aside));
+    QCOMPARE(RemoveSobrasDestino(dir.path()), 1);
+    QStringList ficam{QStringLiteral(".ombrix-nova"), QFileInfo(aside).fileName()};
+    ficam.sort();
+    QCOMPARE(sobras(dir.path()), ficam);
 }
 
 void TestExportes::discoCheio()

@@ -5,6 +5,7 @@
 // changes; and a pass on each server with two due tasks where the first fails.
 #include "apoiotarefas.h"
 #include "core/qvusalvaarqservidor.h"
+#include "tasks/qvuconexaotarefas.h"
 #include "tasks/qvuexecutortarefas.h"
 #include "tests/common/testdb.h"
 
@@ -56,16 +57,48 @@ struct BaseMemoria : TBaseTarefas {
     QList<TLogConsulta> registros;
     std::vector<TExecucaoTarefa> inicios; // start records not ended
     bool recusaEmail = false; // the queue refuses every mail
+    bool recusaRegistro = false; // the run log refuses a run's row
     std::function<void()> antesDaReserva; // may throw, as a claim whose wait was cut
     int cortaConclusao = 0; // the next ends of runs cut by the limit (a locked mail queue)
-    void ConcluiExecucao(const TLogConsulta &l, const QList<TEmailTarefa> &m, const TExecucaoTarefa &e) override
+    // The connection: why it is lost (empty: it answers), whether it opens again, how often
+    // it was opened; the next end written whose answer the lost connection never brings.
+    QString perda;
+    bool reabre = true;
+    int reaberturas = 0;
+    bool perdeRespostaDoFim = false;
+    QString VerificaConexao() override { return perda; }
+    bool ReabreConexao(QString *Erro) override
     {
+        if (!reabre) {
+            *Erro = QStringLiteral("servidor fora do ar");
+            return false;
+        }
+        perda.clear();
+        ++reaberturas;
+        return true;
+    }
+    bool InicioPendente(const TExecucaoTarefa &e) override
+    {
+        return std::any_of(inicios.begin(), inicios.end(), [&e](const TExecucaoTarefa &i) { return i.Processo == e.Processo; });
+    }
+    void ConcluiExecucao(const TLogConsulta *l, const QList<TEmailTarefa> &m, const TExecucaoTarefa &e) override
+    {
+        if (!perda.isEmpty())
+            throw ombrix::Erro(perda, ombrix::TipoErro::Banco);
         if (cortaConclusao > 0) {
             --cortaConclusao;
             throw ombrix::Erro(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão."),
                                ombrix::TipoErro::Cancelado);
         }
+        if (l && recusaRegistro)
+            throw TErroConclusao(ombrix::Erro(QStringLiteral("valor longo demais para OX_HND")),
+                                 TEtapaConclusao::Registro);
         TBaseTarefas::ConcluiExecucao(l, m, e);
+        if (perdeRespostaDoFim) {
+            perdeRespostaDoFim = false;
+            perda = QStringLiteral("server closed the connection unexpectedly");
+            throw ombrix::Erro(perda, ombrix::TipoErro::Banco);
+        }
     }
     bool ReservaTarefa(const TDadosAgenda &t, const TProximaExecucao &p, const TExecucaoTarefa &e) override
     {
@@ -102,12 +135,17 @@ struct BaseMemoria : TBaseTarefas {
     }
     std::vector<TExecucaoTarefa> LeInterrompidas() override { return inicios; }
     // The claim given back: DATHOR returns to the due moment while it holds the claimed one.
-    void RegistraInterrompida(const TLogConsulta &l, const TExecucaoTarefa &e) override
+    // A run whose start record is gone was told by another program.
+    bool RegistraInterrompida(const TLogConsulta &l, const TExecucaoTarefa &e) override
     {
+        if (!perda.isEmpty())
+            throw ombrix::Erro(perda, ombrix::TipoErro::Banco);
+        if (!InicioPendente(e))
+            return false;
         for (auto &x : tarefas)
             if (x.Sequen == e.Sequen && e.Devida.valido() && x.DataHora == e.Proxima)
                 x.DataHora = e.Devida;
-        TBaseTarefas::RegistraInterrompida(l, e);
+        return TBaseTarefas::RegistraInterrompida(l, e);
     }
     bool SuspendeTarefa(const TDadosAgenda &t) override
     {
@@ -317,6 +355,20 @@ private slots:
         QVERIFY(CorpoEmail(base.mensagens.first()).endsWith(aviso));
         QVERIFY(base.inicios.empty());
         QCOMPARE(e.VerificaInterrompidas(), 0);
+        // A record that another program told first (gone by the time it is told here):
+        // nothing told twice.
+        {
+            struct Alheia : BaseMemoria {
+                TExecucaoTarefa lida;
+                std::vector<TExecucaoTarefa> LeInterrompidas() override { return {lida}; }
+            } alheia;
+            alheia.tarefas = base.tarefas;
+            alheia.lida = morta;
+            Arvore vazia;
+            TExecutorTarefas x(alheia, acoes(&feito), vazia.ligacoes());
+            QCOMPARE(x.VerificaInterrompidas(), 0);
+            QVERIFY(vazia.linhas.isEmpty() && alheia.registros.isEmpty() && alheia.emails.isEmpty());
+        }
 
         // The task that another server claimed first (its row no longer the one read) is
         // left to it: not run here, its DATHOR untouched.
@@ -330,7 +382,7 @@ private slots:
 
         // The claim's wait cut (the end signal, or the limit): nothing of the run is
         // written and the task stays due, with no result; at the program's end the pass
-        // stops there, else the pass fails.
+        // stops there, else the task is told and left aside (see reservaRecusadaNaoPara).
         for (const bool fechando : {true, false}) {
             BaseMemoria presa;
             presa.tarefas = {tarefa(10, "Retida", "Ok.QVF", m_dir.path(), QTime(4, 0))};
@@ -342,19 +394,13 @@ private slots:
             Arvore nada;
             TExecutorTarefas x(presa, acoes(&feito), nada.ligacoes());
             x.Fechando = [&fecha] { return fecha; };
-            if (fechando) {
-                QCOMPARE(x.ExecutaPassagem(), 0);
-            } else {
-                // The failure names the task and keeps the reason.
-                QString motivo;
-                try {
-                    x.ExecutaPassagem();
-                } catch (const ombrix::Erro &erro) {
-                    motivo = erro.mensagem();
-                }
-                QCOMPARE(motivo, QStringLiteral("Não foi possível reservar a tarefa Retida para a execução: Espera no "
-                                                "banco de dados interrompida."));
-            }
+            QStringList avisos;
+            x.FalhaReserva = [&avisos](const QString &Chave, const QString &Texto) { avisos << Chave + ": " + Texto; };
+            QCOMPARE(x.ExecutaPassagem(), 0);
+            // The failure names the task and keeps the reason.
+            QCOMPARE(avisos, fechando ? QStringList()
+                                      : QStringList{QStringLiteral("|10: Não foi possível reservar a tarefa Retida para a "
+                                                                   "execução: Espera no banco de dados interrompida.")});
             QCOMPARE(presa.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(4, 0)}));
             QVERIFY(presa.inicios.empty() && presa.registros.isEmpty() && presa.emails.isEmpty());
             QVERIFY(nada.linhas.isEmpty());
@@ -529,6 +575,286 @@ private slots:
         QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
         QCOMPARE(base.registros.size(), 2);
         QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), false);
+    }
+
+    // A claim that the database refuses (a trigger, a constraint) or that waits past the
+    // limit stops no other task: the task is told and left aside, the pass runs the others,
+    // and the failure counts. A database that went away fails the pass unless it comes back
+    // at once.
+    void reservaRecusadaNaoPara()
+    {
+        BaseMemoria base;
+        base.tarefas = {tarefa(1, "Recusada", formato("Ok.QVF"), m_dir.path(), QTime(7, 0)),
+                        tarefa(2, "Travada", "Ok.QVF", m_dir.path(), QTime(7, 10)),
+                        tarefa(3, "Seguinte", "Ok.QVF", m_dir.path(), QTime(7, 20))};
+        int reservas = 0;
+        base.antesDaReserva = [&reservas] {
+            ++reservas;
+            if (reservas == 1)
+                throw ombrix::Erro(QStringLiteral("O banco de dados recusou a gravação da próxima execução: gatilho."),
+                                   ombrix::TipoErro::Banco);
+            if (reservas == 2)
+                throw ombrix::Erro(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão."),
+                                   ombrix::TipoErro::Cancelado);
+        };
+        QStringList feito, avisos;
+        Arvore arvore;
+        TExecutorTarefas e(base, acoes(&feito), arvore.ligacoes());
+        e.FalhaReserva = [&avisos](const QString &Chave, const QString &Texto) { avisos << Chave + ": " + Texto; };
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(avisos, (QStringList{QStringLiteral("|1: Não foi possível reservar a tarefa Recusada para a execução: O "
+                                                     "banco de dados recusou a gravação da próxima execução: gatilho."),
+                                      QStringLiteral("|2: Não foi possível reservar a tarefa Travada para a execução: Um "
+                                                     "registro ou tabela está bloqueado por outra sessão.")}));
+        QCOMPARE(feito, QStringList{QStringLiteral("abre Ok.QVF")} << QStringLiteral("salva Seguinte (Consulta).TXT"));
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 13));
+        QCOMPARE(base.tarefas[1].DataHora.Data, QDate(2026, 12, 13));
+        QCOMPARE(base.tarefas[2].DataHora.Data, QDate(2026, 12, 14));
+        QCOMPARE(e.Falhas(), 2);
+        QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|1")), true);
+        QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|2")), true);
+        QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|3")), false);
+        QCOMPARE(e.Reservadas(), QSet<QString>{QStringLiteral("|3")});
+
+        // The database away: the claim's failure is the pass's, unless the connection
+        // comes back at once.
+        for (const bool volta : {false, true}) {
+            BaseMemoria fora;
+            fora.tarefas = {tarefa(1, "Primeira", "Ok.QVF", m_dir.path(), QTime(7, 0)),
+                            tarefa(2, "Outra", "Ok.QVF", m_dir.path(), QTime(7, 10))};
+            fora.reabre = volta;
+            bool primeira = true;
+            fora.antesDaReserva = [&] {
+                if (!std::exchange(primeira, false))
+                    return;
+                fora.perda = QStringLiteral("no connection to the server");
+                throw ombrix::Erro(fora.perda, ombrix::TipoErro::Banco);
+            };
+            Arvore nada;
+            TExecutorTarefas x(fora, acoes(&feito), nada.ligacoes());
+            QString motivo;
+            int executadas = -1;
+            try {
+                executadas = x.ExecutaPassagem();
+            } catch (const ombrix::Erro &erro) {
+                motivo = erro.mensagem();
+            }
+            if (volta) {
+                QCOMPARE(executadas, 1);
+                QCOMPARE(fora.reaberturas, 1);
+                QCOMPARE(fora.tarefas[1].DataHora.Data, QDate(2026, 12, 14));
+            } else {
+                QVERIFY2(motivo.startsWith(QStringLiteral("Não foi possível reservar a tarefa Primeira para a execução: "
+                                                          "no connection to the server A conexão com o banco de dados "
+                                                          "foi perdida")),
+                         qPrintable(motivo));
+                QVERIFY(motivo.endsWith(QStringLiteral("não pôde ser restabelecida: servidor fora do ar")));
+                QCOMPARE(fora.tarefas[1].DataHora.Data, QDate(2026, 12, 13));
+            }
+        }
+    }
+
+    // The database goes away while a task's query runs (a restart, its sessions ended from
+    // outside): the run did not fail. It is told interrupted with that cause, its claim
+    // given back and its filed attachment removed, its report not sent; the next pass runs
+    // it again and sends the report once. A task whose runs keep losing the connection
+    // fails after a few, as any failed run.
+    void conexaoPerdidaNaAcao()
+    {
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        t.Salvar.clear();
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("T");
+        base.tarefas = {t};
+        const TMomentoTarefa devida{QDate(2026, 12, 13), QTime(8, 0)};
+        int perdas = 1;
+        QStringList feito, removidos;
+        TAcoesExecucao a = acoes(&feito);
+        const auto salva = a.Salva;
+        a.Salva = [&](const QString &arq, const QString &ext, QStringList *g, QString *erro) {
+            if (perdas > 0) {
+                --perdas;
+                base.perda = QStringLiteral("server closed the connection unexpectedly");
+                *erro = QStringLiteral("Erro ao executar a consulta:\nFATAL:  terminating connection due to "
+                                       "administrator command");
+                return false;
+            }
+            return salva(arq, ext, g, erro);
+        };
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
+        TInterrupcoesPendentes pendentes;
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-perda"));
+        e.Pendentes = &pendentes;
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.tarefas[0].DataHora, devida);
+        QVERIFY(base.inicios.empty());
+        QCOMPARE(base.reaberturas, 1);
+        QCOMPARE(base.registros.size(), 1);
+        const QString texto = base.registros.first().Mensagens;
+        QVERIFY2(texto.startsWith(QStringLiteral("Execução interrompida: a tarefa Relatorio começou em 13/12/2026 "
+                                                 "09:00:00 e não terminou: A conexão com o banco de dados foi perdida "
+                                                 "durante a execução: FATAL:  terminating connection due to "
+                                                 "administrator command.")),
+                 qPrintable(texto));
+        QVERIFY(texto.endsWith(QStringLiteral("a tarefa será executada novamente.")));
+        QCOMPARE(base.emails, QStringList{"Erro: Execução interrompida da tarefa Relatorio -> suporte@x"});
+        QVERIFY(CorpoEmail(base.mensagens.first()).contains(QStringLiteral("perdida durante a execução")));
+        QVERIFY2(arvore.texto().contains(QStringLiteral("terminating connection due to administrator command [22]")),
+                 qPrintable(arvore.texto()));
+        QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), true);
+        QCOMPARE(pendentes.PerdasSeguidas.value(QStringLiteral("|5")), 1);
+
+        // The next pass: the report once, the claim kept.
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.emails.size(), 2);
+        QCOMPARE(base.emails.last(), QStringLiteral("Consulta: Ok -> a@x"));
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+        QVERIFY(pendentes.PerdasSeguidas.isEmpty());
+        QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), false);
+        QVERIFY(removidos.isEmpty());
+
+        // Lost on every run: the runs are told interrupted twice, then the run fails.
+        base.tarefas[0].DataHora = devida;
+        base.emails.clear();
+        perdas = 100;
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.tarefas[0].DataHora, devida);
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+        QVERIFY(base.inicios.empty());
+        QCOMPARE(base.emails.size(), 3);
+        QVERIFY2(base.emails.last().startsWith(QStringLiteral("Erro: Exportando consulta Ok")), qPrintable(base.emails.last()));
+        QVERIFY(pendentes.PerdasSeguidas.isEmpty());
+    }
+
+    // The connection ended by the server while the report was written (an idle limit
+    // shorter than the task, a restart): it is opened again and the run's end written on
+    // it, the report queued once; an end whose commit answer the lost connection never
+    // brought is not written twice. A connection that cannot come back keeps the run,
+    // which is told interrupted with its cause once it does, and then runs again.
+    void fimNumaConexaoNova()
+    {
+        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        t.Salvar.clear();
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("T");
+        const TMomentoTarefa devida{QDate(2026, 12, 13), QTime(8, 0)};
+        for (int caso = 0; caso < 3; ++caso) {
+            BaseMemoria base;
+            base.tarefas = {t};
+            base.perdeRespostaDoFim = caso == 1;
+            base.reabre = caso != 2;
+            QStringList feito;
+            TAcoesExecucao a = acoes(&feito);
+            a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+            // The report was written: the session ended meanwhile.
+            a.LogConsulta = [&base] {
+                base.perda = QStringLiteral("FATAL:  terminating connection due to idle-session timeout");
+                return TLogConsulta();
+            };
+            TInterrupcoesPendentes pendentes;
+            Arvore arvore;
+            TExecutorTarefas e(base, a, arvore.ligacoes());
+            e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-fim"));
+            e.Pendentes = &pendentes;
+            QCOMPARE(e.ExecutaPassagem(), 1);
+            if (caso < 2) {
+                QCOMPARE(base.emails, QStringList{"Consulta: Ok -> a@x"});
+                QCOMPARE(base.registros.size(), 1);
+                QVERIFY(base.inicios.empty());
+                QCOMPARE(base.reaberturas, caso == 1 ? 2 : 1);
+                QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), false);
+                QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+                continue;
+            }
+            // Away: nothing sent, the start record kept with its cause.
+            QVERIFY(base.emails.isEmpty());
+            QVERIFY(base.registros.isEmpty());
+            QCOMPARE(int(base.inicios.size()), 1);
+            QCOMPARE(pendentes.Motivos.size(), 1);
+            QVERIFY(pendentes.Novas);
+            // Back: the check tells it with its cause and gives the claim back; the next pass
+            // sends the report once.
+            base.perda.clear();
+            base.reabre = true;
+            QCOMPARE(e.VerificaInterrompidas(), 1);
+            QVERIFY(!pendentes.Novas);
+            QVERIFY(pendentes.Motivos.isEmpty());
+            QCOMPARE(base.tarefas[0].DataHora, devida);
+            QCOMPARE(base.registros.size(), 1);
+            QVERIFY2(base.registros.first().Mensagens.contains(
+                         QStringLiteral("e não terminou: A conexão com o banco de dados foi perdida (FATAL:  terminating "
+                                        "connection due to idle-session timeout) e não pôde ser restabelecida: servidor "
+                                        "fora do ar.")),
+                     qPrintable(base.registros.first().Mensagens));
+            QCOMPARE(base.emails, QStringList{"Erro: Execução interrompida da tarefa Relatorio -> suporte@x"});
+            QCOMPARE(e.ExecutaPassagem(), 1);
+            QCOMPARE(base.emails.last(), QStringLiteral("Consulta: Ok -> a@x"));
+            QCOMPARE(base.emails.size(), 2);
+            QVERIFY(base.inicios.empty());
+        }
+    }
+
+    // A run-log row that the database refuses (a trigger, a constraint): the run ends
+    // without it, its report goes, and the failure is told as the run log's, in the tree
+    // and to the error address.
+    void registroRecusado()
+    {
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        t.Salvar.clear();
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("T");
+        base.tarefas = {t};
+        base.recusaRegistro = true;
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-registro"));
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.emails, (QStringList{"Consulta: Ok -> a@x", "Erro: Relatorio -> suporte@x"}));
+        QVERIFY(CorpoEmail(base.mensagens.last())
+                    .contains(QStringLiteral("Erro ao gravar o registro da execução no banco de dados: valor longo demais")));
+        QVERIFY2(arvore.texto().endsWith(QStringLiteral("Erro ao gravar o registro da execução no banco de dados: valor "
+                                                        "longo demais para OX_HND [22]")),
+                 qPrintable(arvore.texto()));
+        QVERIFY(!arvore.texto().contains(QStringLiteral("Erro ao enviar Email")));
+        QVERIFY(base.registros.isEmpty());
+        QVERIFY(base.inicios.empty());
+        QCOMPARE(e.Falhas(), 1);
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+    }
+
+    // What tells of a lost connection, as the drivers word it.
+    void conexaoPerdidaPelaMensagem_data()
+    {
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<bool>("perdida");
+        QTest::newRow("pg administrador") << "FATAL:  terminating connection due to administrator command\nserver "
+                                             "closed the connection unexpectedly" << true;
+        QTest::newRow("pg ocioso") << "FATAL:  terminating connection due to idle-session timeout" << true;
+        QTest::newRow("pg sem conexão") << "no connection to the server\nQPSQL: Unable to create query" << true;
+        QTest::newRow("my sumiu") << "MySQL server has gone away QMYSQL: Unable to execute query" << true;
+        QTest::newRow("my perdida") << "Lost connection to server during query" << true;
+        QTest::newRow("my morta") << "Connection was killed" << true;
+        QTest::newRow("fb") << "Error reading data from the connection. Unable to execute query" << true;
+        QTest::newRow("fb desligada") << "connection shutdown" << true;
+        QTest::newRow("sintaxe") << "ERROR:  syntax error at or near \"FROM\"" << false;
+        QTest::newRow("trava") << "Lock wait timeout exceeded; try restarting transaction" << false;
+        QTest::newRow("cancelada") << "A consulta ao banco de dados foi cancelada!" << false;
+    }
+    void conexaoPerdidaPelaMensagem()
+    {
+        QFETCH(QString, mensagem);
+        QFETCH(bool, perdida);
+        QCOMPARE(PareceConexaoPerdida(mensagem), perdida);
     }
 
     // Only a concurrent update (or a deadlock) means that another server claimed the task;
@@ -1006,6 +1332,94 @@ private slots:
             base.RegistraFim(e);
         }
         QVERIFY(base.LeInterrompidas().empty());
+    }
+
+    void fimNoServidor_data() { linhasDosServidores(); }
+    // On each server: a run's start record is pending until its end; of two programs that
+    // find the run interrupted, one tells it (its row once, its claim given back); a run-log
+    // row that the database refuses names that step of the end.
+    void fimNoServidor()
+    {
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("fim_") + ombrix::test::serverName(servidor));
+        QString erro;
+        QSqlDatabase outra = ombrix::test::openServer(servidor, QStringLiteral("fim2_") + ombrix::test::serverName(servidor),
+                                                      &erro);
+        QVERIFY2(outra.isOpen(), qPrintable(erro));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        const QString marca = tituloUnico(QStringLiteral("Fim"));
+        const QVariant seq = insereTarefa(db, ctx, {{"TITTAR", marca}, {"NOMCON", "Ok.QVF"}, {"CONSUL", "T"},
+                                                    {"DATHOR", QDateTime(QDate(2026, 12, 13), QTime(7, 0), Qt::UTC)},
+                                                    {"FILUSU", "001"}, {"CODUSU", "002"}});
+        QVERIFY(seq.isValid());
+        const auto fim = qScopeGuard([&] {
+            GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), seq));
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("DELETE FROM OX_HND WHERE NOMCOM = ?"));
+            q.addBindValue(marca);
+            q.exec();
+        });
+        const auto base = [&](QSqlDatabase &Conexao) {
+            auto b = std::make_unique<TBaseTarefasSQL>(Conexao, ctx);
+            b->Computador = marca;
+            b->FilialUsuario = QStringLiteral("001");
+            b->CodigoUsuario = QStringLiteral("002");
+            b->ProcessoAtivo = [](const TExecucaoTarefa &) { return false; };
+            return b;
+        };
+        const auto a = base(db), b = base(outra);
+        TDadosAgenda t;
+        for (TDadosAgenda &x : a->LeAgenda())
+            if (x.Titulo == marca)
+                t = x;
+        QCOMPARE(t.Titulo, marca);
+        TExecucaoTarefa e;
+        e.Inicio = QDateTime(QDate(2026, 12, 13), QTime(7, 0, 2));
+        e.Titulo = marca;
+        e.Nome = QStringLiteral("Ok.QVF");
+        e.CodFil = t.CodFil;
+        e.Sequen = t.Sequen;
+        e.Processo = QCoreApplication::applicationPid() + 1;
+        e.Devida = t.DataHora;
+        TProximaExecucao p;
+        p.Momento = {QDate(2026, 12, 14), QTime(7, 0)};
+        e.Proxima = p.Momento;
+        QVERIFY(a->ReservaTarefa(t, p, e));
+        QVERIFY(a->InicioPendente(e));
+        QVERIFY(b->InicioPendente(e));
+
+        // The run-log row too long for its column: the end names that step, keeps nothing.
+        TLogConsulta longo;
+        longo.DataHora = QDateTime(QDate(2026, 12, 13), QTime(7, 5));
+        longo.Nome = QStringLiteral("x").repeated(400);
+        TEtapaConclusao etapa = TEtapaConclusao::Emails;
+        try {
+            a->ConcluiExecucao(&longo, {}, e);
+        } catch (const TErroConclusao &x) {
+            etapa = x.etapa();
+        }
+        QCOMPARE(int(etapa), int(TEtapaConclusao::Registro));
+        QVERIFY(a->InicioPendente(e));
+
+        // Told by one of the two.
+        TLogConsulta log;
+        log.DataHora = QDateTime(QDate(2026, 12, 13), QTime(7, 6));
+        log.Nome = QStringLiteral("Ok.QVF");
+        log.Mensagens = QStringLiteral("Execução interrompida: ") + marca;
+        QVERIFY(a->RegistraInterrompida(log, e));
+        QVERIFY(!b->RegistraInterrompida(log, e));
+        QVERIFY(!a->InicioPendente(e));
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCOM = ?")));
+        q.addBindValue(marca);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.finish();
+        TDadosAgenda devolvida;
+        for (TDadosAgenda &x : a->LeAgenda())
+            if (x.Titulo == marca)
+                devolvida = x;
+        QCOMPARE(devolvida.DataHora, t.DataHora);
     }
 
     void passagemNoServidor_data() { linhasDosServidores(); }

@@ -1,12 +1,16 @@
 // The query log: one OX_HND row per record, written on each server and read back.
 #include "core/qvulogconsulta.h"
+#include "tasks/qvuexecutortarefas.h"
 #include "tasks/qvugravalogconsulta.h"
 #include "tests/common/testdb.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QtTest>
+
+#include <ctime>
 
 using ombrix::test::Server;
 
@@ -41,10 +45,22 @@ private slots:
         for (Server s : ombrix::test::allServers())
             QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
     }
+    // Written in a time zone other than the server's (UTC on the test servers): the row
+    // holds the local time of the record, as it reads back.
     void gravaNoServidor()
     {
         QFETCH(Server, servidor);
         OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("gravalog_") + ombrix::test::serverName(servidor));
+        const QByteArray fuso = qgetenv("TZ");
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        const auto volta = qScopeGuard([&] {
+            if (fuso.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", fuso);
+            tzset();
+        });
         const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
         QString filial;
         {
@@ -63,13 +79,14 @@ private slots:
         GravaLogConsulta(db, ctx, log);
 
         QSqlQuery q(db);
-        QVERIFY(q.prepare(QStringLiteral("SELECT CODFIL, DATHOR, QTDMIN, QTDLIN, FILUSU, CODUSU, SERVER, NOMCOM, "
-                                         "SQLTXT, LOGCON FROM OX_HND WHERE NOMCON = ?")));
+        QVERIFY(q.prepare(QStringLiteral("SELECT CODFIL, ") + TextoMomentoColuna(ctx.codigo(), QStringLiteral("DATHOR")) +
+                          QStringLiteral(", QTDMIN, QTDLIN, FILUSU, CODUSU, SERVER, NOMCOM, SQLTXT, LOGCON FROM OX_HND "
+                                         "WHERE NOMCON = ?")));
         q.addBindValue(nome);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString().trimmed(), filial);
-        QCOMPARE(q.value(1).toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+        QCOMPARE(q.value(1).toString().trimmed().left(19), QStringLiteral("2026-03-04 10:20:30"));
         QCOMPARE(q.value(2).toInt(), 2);
         QCOMPARE(q.value(3).toInt(), 17);
         QCOMPARE(q.value(4).toString().trimmed(), QStringLiteral("02"));

@@ -25,6 +25,7 @@
 //   statement no longer waiting there (a task whose claim was cut runs at the next start).
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvudadostarefas.h"
+#include "tasks/qvuexecutortarefas.h"
 #include "tests/common/espera.h"
 #include "tests/common/repasse.h"
 #include "tests/common/trava.h"
@@ -43,9 +44,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
+#include <sys/time.h>
 
 namespace {
 const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
@@ -110,6 +114,8 @@ class TstDravikProcesso : public QObject
         TContextoSessao Ctx;
         bool MariaDB = false;
         bool Firebird = false;
+        // Where the test's locks are held (none: on Db's parameters).
+        QSqlDatabase Modelo;
     };
     // Dravik EXT=T to its end (in A's environment, or the PostgreSQL one): its exit
     // status, its output in *Saida (standard error too), its standard error in *Erros.
@@ -317,7 +323,7 @@ class TstDravikProcesso : public QObject
     // A connection of the test (until soltaClientes) that holds what Sql locks, like A's.
     bool prende(Ambiente &A, const QString &Sql)
     {
-        m_trava = std::make_unique<ombrix::test::Trava>(A.Db, Sql);
+        m_trava = std::make_unique<ombrix::test::Trava>(A.Modelo.isValid() ? A.Modelo : A.Db, Sql);
         if (!m_trava->erro().isEmpty())
             qWarning() << m_trava->erro();
         return m_trava->erro().isEmpty();
@@ -351,6 +357,42 @@ class TstDravikProcesso : public QObject
         return tarefaPresa(Dravik, a, Seq);
     }
     void soltaClientes() { m_trava.reset(); }
+
+    // The sessions on A's server of its account that are none of the test's own
+    // connections: Dravik's (the login's connection, its query's). Encerra: ended from outside, as an
+    // administrator does (PostgreSQL pg_terminate_backend, MariaDB KILL CONNECTION);
+    // answers how many there were.
+    static int sessoesDravik(Ambiente &A, bool Encerra)
+    {
+        QStringList proprias;
+        for (const QString &nome : QSqlDatabase::connectionNames()) {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            if (!db.isOpen() || db.driverName() != A.Db.driverName())
+                continue;
+            QSqlQuery q(db);
+            if (q.exec(A.MariaDB ? QStringLiteral("SELECT CONNECTION_ID()") : QStringLiteral("SELECT pg_backend_pid()")) &&
+                q.next())
+                proprias << q.value(0).toString();
+        }
+        QSqlQuery q(A.Db);
+        if (!q.exec(A.MariaDB ? QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = '") +
+                                    A.Db.userName() + QStringLiteral("' AND ID NOT IN (") + proprias.join(u',') +
+                                    QLatin1Char(')')
+                              : QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                               "AND pid NOT IN (") +
+                                    proprias.join(u',') + QLatin1Char(')'))) {
+            qWarning() << q.lastError().text();
+            return -1;
+        }
+        QStringList outras;
+        while (q.next())
+            outras << q.value(0).toString();
+        if (Encerra)
+            for (const QString &id : std::as_const(outras))
+                executa(A.Db, A.MariaDB ? QStringLiteral("KILL CONNECTION ") + id
+                                        : QStringLiteral("SELECT pg_terminate_backend(") + id + QLatin1Char(')'));
+        return int(outras.size());
+    }
 
     // EXT=T ends with 1 and Motivo on standard error and in the log, nothing locked.
     bool recusaEXT(const QString &Motivo, const std::function<void(QProcessEnvironment &)> &Ajusta = {})
@@ -450,6 +492,35 @@ class TstDravikProcesso : public QObject
                        {"EMAERR", "suporte@aurora.example"}});
         return Seq->isValid();
     }
+    // The mails of the reports that the tasks send (comRelatorio).
+    static QString relatorios()
+    {
+        return QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'relatorio@aurora.example'");
+    }
+    // Task Seq also mails its report to relatorio@aurora.example.
+    static bool comRelatorio(Ambiente &A, const QVariant &Seq)
+    {
+        return executa(A.Db, QStringLiteral("UPDATE OX_TAR SET E_MAIL = 'relatorio@aurora.example', FORMAI = 'T' "
+                                            "WHERE SEQUEN = ") +
+                                 Seq.toString());
+    }
+    // Within Segundos: the report of task Titulo queued once, its run recorded with its
+    // rows, no start record left (the log of Log told when not).
+    static bool relatorioUmaVez(Ambiente &A, const QString &Titulo, const QString &Log, int Segundos)
+    {
+        const QString feitas = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND LOGCON LIKE '") + Titulo +
+                               QStringLiteral(" (%'");
+        const bool ok = ombrix::test::esperaAte(
+            [&] {
+                return conta(A.Db, relatorios()) == 1 && conta(A.Db, feitas) == 1 &&
+                       conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 0;
+            },
+            Segundos * 1000);
+        if (!ok)
+            qInfo().noquote() << leArquivo(Log).right(4000);
+        return ok;
+    }
+
     // The run of task Titulo (Seq) was told interrupted at once: the run log, one mail to
     // the error address, no start record left, the next run not stored.
     void confereInterrompida(Ambiente &A, const QString &Titulo, const QVariant &Seq)
@@ -546,17 +617,29 @@ private slots:
             bash(QStringLiteral("ombrix_stop_servers"));
     }
 
-    // EXT=T: the sample task runs and the status is 0; a task whose analysis is missing
-    // makes it 1, and its error mail says why, without the success text.
+    // EXT=T: the sample task runs and the status is 0 (what a killed run's export left aside
+    // in its folder goes); a task whose analysis is missing makes it 1, and its error mail
+    // says why, without the success text.
     void statusDaExecucao()
     {
         QVERIFY(soEstas());
         QVERIFY(tarefa(QStringLiteral("Certa"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
                                                  {"FORSAL", "T"}, {"SALVAR", "Relatorios/Certa.txt"}})
                     .isValid());
+        // What an export of a killed run left aside in the task's folder.
+        const QString morta = m_trabalho + QStringLiteral("/Relatorios/.ombrix-morta");
+        QVERIFY(QDir().mkpath(morta));
+        {
+            QFile parcial(morta + QStringLiteral("/Certa (Consulta).TXT"));
+            QVERIFY(parcial.open(QIODevice::WriteOnly) && parcial.write("UF\t") == 3);
+        }
+        const timeval antes{::time(nullptr) - 30, 0};
+        const timeval tempos[2] = {antes, antes};
+        QCOMPARE(::utimes(QFile::encodeName(morta).constData(), tempos), 0);
         QString saida;
         QCOMPARE(executaEXT(&saida), 0);
         QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Certa (Consulta).TXT")).size() > 0, qPrintable(saida));
+        QVERIFY(!QFileInfo::exists(morta));
         // The console holds the program's own lines: no window is raised on a platform
         // without windows.
         QVERIFY2(!saida.contains(QStringLiteral("This plugin does not support")), qPrintable(saida));
@@ -1272,48 +1355,78 @@ private slots:
     }
 
     // The mail queue held locked by someone else (PostgreSQL LOCK TABLE, MariaDB LOCK
-    // TABLES; Firebird, which has no such lock: a trigger of the queue that waits on a row
-    // the test holds) while a task queues its report: past the limit, or on SIGTERM, the
-    // run kept nothing (no mail, its claim given back, told interrupted) and Dravik ends
-    // within seconds without a second signal; started again once the queue is free, it
-    // runs the task and queues the report once.
+    // TABLES; Firebird: a trigger of the queue that waits on a row the test holds, or a
+    // transaction that reserves the queue for itself, whose wait Firebird does not end on
+    // the cancel) while a task queues its report: past the limit, or on SIGTERM, the run
+    // kept nothing (no mail, its claim given back, told interrupted) and Dravik ends within
+    // seconds without a second signal; started again once the queue is free, it runs the
+    // task and queues the report once.
     void filaDeEmailPresa_data()
     {
         QTest::addColumn<QString>("servidor");
         QTest::addColumn<bool>("sinal");
+        QTest::addColumn<bool>("reserva");
         for (const char *s : {"pg", "my", "fb"}) {
-            QTest::addRow("%s, limite", s) << QString::fromLatin1(s) << false;
-            QTest::addRow("%s, SIGTERM", s) << QString::fromLatin1(s) << true;
+            QTest::addRow("%s, limite", s) << QString::fromLatin1(s) << false << false;
+            QTest::addRow("%s, SIGTERM", s) << QString::fromLatin1(s) << true << false;
         }
+        QTest::newRow("fb reservada, limite") << QStringLiteral("fb") << false << true;
+        QTest::newRow("fb reservada, SIGTERM") << QStringLiteral("fb") << true << true;
     }
     void filaDeEmailPresa()
     {
         QFETCH(QString, servidor);
         QFETCH(bool, sinal);
+        QFETCH(bool, reserva);
         Ambiente a;
         QVariant seq;
         const QString titulo = tituloUnico(QStringLiteral("Fila presa"));
         QVERIFY(soATarefa(servidor, titulo, &a, &seq));
-        QVERIFY(executa(a.Db, QStringLiteral("UPDATE OX_TAR SET E_MAIL = 'relatorio@aurora.example', FORMAI = 'T' "
-                                             "WHERE SEQUEN = ") +
-                                  seq.toString()));
-        const QString relatorios = QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'relatorio@aurora.example'");
-        QProcess dravik;
+        QVERIFY(comRelatorio(a, seq));
+        QProcess dravik, reservada;
+        const auto solta = [&] {
+            soltaClientes();
+            if (reservada.state() != QProcess::NotRunning) {
+                reservada.write("ROLLBACK;\nQUIT;\n");
+                reservada.closeWriteChannel();
+                if (!reservada.waitForFinished(30000))
+                    reservada.kill();
+                reservada.waitForFinished();
+            }
+        };
+        const bool gatilho = a.Firebird && !reserva;
         const auto fim = qScopeGuard([&] {
             dravik.kill();
             dravik.waitForFinished();
-            soltaClientes();
-            if (a.Firebird)
+            solta();
+            if (gatilho)
                 executa(a.Db, QStringLiteral("DROP TRIGGER OX_MAI_TRAVA_TESTE"));
             defineLimite(a, 0);
             soEstas(a.Db);
         });
-        if (a.Firebird)
+        if (gatilho) {
             QVERIFY(executa(a.Db, QStringLiteral("CREATE TRIGGER OX_MAI_TRAVA_TESTE FOR OX_MAI BEFORE INSERT AS "
                                                  "BEGIN UPDATE OX_IDF SET CODLOJ = CODLOJ; END")));
-        QVERIFY(prende(a, a.Firebird  ? QStringLiteral("UPDATE OX_IDF SET CODLOJ = CODLOJ")
-                          : a.MariaDB ? QStringLiteral("LOCK TABLES OX_MAI WRITE")
-                                      : QStringLiteral("LOCK TABLE OX_MAI IN ACCESS EXCLUSIVE MODE")));
+            QVERIFY(prende(a, QStringLiteral("UPDATE OX_IDF SET CODLOJ = CODLOJ")));
+        } else if (reserva) {
+            // Firebird's own client holds the reservation (the driver starts transactions
+            // of its own kind), its answers unbuffered.
+            reservada.setProcessEnvironment(m_env);
+            reservada.setProcessChannelMode(QProcess::MergedChannels);
+            reservada.start(QStringLiteral("stdbuf"),
+                            {QStringLiteral("-o0"), QStringLiteral("isql-fb"), QStringLiteral("-u"), a.Db.userName(),
+                             QStringLiteral("-p"), a.Db.password(),
+                             QStringLiteral("127.0.0.1/") + QString::number(a.Db.port()) + QLatin1Char(':') +
+                                 a.Db.databaseName()});
+            QVERIFY(reservada.waitForStarted());
+            reservada.write("SET TRANSACTION WAIT RESERVING OX_MAI FOR PROTECTED WRITE;\n"
+                            "SELECT 'reservada' FROM RDB$DATABASE;\n");
+            QVERIFY2(ombrix::test::esperaAte([&] { return reservada.peek(1 << 16).contains("\nreservada"); }, 60000),
+                     qPrintable(QString::fromUtf8(reservada.readAll())));
+        } else {
+            QVERIFY(prende(a, a.MariaDB ? QStringLiteral("LOCK TABLES OX_MAI WRITE")
+                                        : QStringLiteral("LOCK TABLE OX_MAI IN ACCESS EXCLUSIVE MODE")));
+        }
         const QString interrompida = QStringLiteral("Execução interrompida: a tarefa ") + titulo + QStringLiteral(" começou em ");
         if (sinal) {
             QVERIFY(iniciaDravik(dravik, &a));
@@ -1335,10 +1448,20 @@ private slots:
                          qPrintable(saida));
             QVERIFY(defineLimite(a, 0));
         }
+        if (reserva) {
+            // A wait that the cancel does not end is ended at its socket a moment after,
+            // not after a cancel every second for ten seconds.
+            const QString log = leArquivo(a.Log);
+            QVERIFY2(log.count(QStringLiteral("DELETE FROM MON$STATEMENTS")) <= 3, qPrintable(log.right(3000)));
+            QVERIFY(log.contains(QStringLiteral("EsperaBanco - Conexão com o banco de dados fechada")));
+            // The server drops the statement of the connection shut down once the queue is free.
+            solta();
+            QVERIFY(ombrix::test::esperaAte([&] { return esperandoTrava(a) == 0; }, 60000));
+        }
         QCOMPARE(esperandoTrava(a), 0);
-        soltaClientes();
+        solta();
         // Nothing of the run was kept: no mail, no start record, the claim given back.
-        QCOMPARE(conta(a.Db, relatorios), 0);
+        QCOMPARE(conta(a.Db, relatorios()), 0);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN >= 0 AND LOGCON LIKE "
                                             "'Execução interrompida: a tarefa ") +
@@ -1353,51 +1476,56 @@ private slots:
         // Started again with the queue free: the report once.
         QString saida, erros;
         QCOMPARE(executaEXT(&saida, &erros, {}, &a), 0);
-        QCOMPARE(conta(a.Db, relatorios), 1);
+        QCOMPARE(conta(a.Db, relatorios()), 1);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0")), 1);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
     }
 
     // A claim that the database refuses (a trigger, the right to update taken away, a
-    // constraint) is no claim of another server: EXT=T ends with 1, the reason on standard
-    // error and in the log, and nothing of the run is written.
+    // constraint) is no claim of another server: nothing of that run is written, and the
+    // other due task runs in the same pass where the database lets it (a trigger that
+    // refuses one task). EXT=T ends with 1 naming each refused task, the reason on standard
+    // error and in the log.
     void reservaRecusada_data()
     {
         QTest::addColumn<QString>("servidor");
         QTest::addColumn<QStringList>("prepara");
         QTest::addColumn<QStringList>("desfaz");
         QTest::addColumn<QString>("motivo");
+        QTest::addColumn<bool>("outraRoda");
         QTest::newRow("PostgreSQL, gatilho")
             << QStringLiteral("pg")
             << QStringList{QStringLiteral("CREATE FUNCTION OX_TAR_RECUSA() RETURNS trigger AS $$ BEGIN RAISE "
                                           "EXCEPTION 'Reserva recusada pelo teste'; END $$ LANGUAGE plpgsql"),
-                           QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA BEFORE UPDATE ON OX_TAR FOR EACH ROW EXECUTE "
-                                          "FUNCTION OX_TAR_RECUSA()")}
+                           QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA BEFORE UPDATE ON OX_TAR FOR EACH ROW WHEN "
+                                          "(OLD.TITTAR = 'Recusada') EXECUTE FUNCTION OX_TAR_RECUSA()")}
             << QStringList{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA ON OX_TAR"),
                            QStringLiteral("DROP FUNCTION OX_TAR_RECUSA()")}
-            << QStringLiteral("Reserva recusada pelo teste");
+            << QStringLiteral("Reserva recusada pelo teste") << true;
         QTest::newRow("PostgreSQL, sem direito")
             << QStringLiteral("pg") << QStringList{QStringLiteral("REVOKE UPDATE ON OX_TAR FROM CURRENT_USER")}
             << QStringList{QStringLiteral("GRANT UPDATE ON OX_TAR TO CURRENT_USER")}
-            << QStringLiteral("permission denied");
+            << QStringLiteral("permission denied") << false;
         QTest::newRow("PostgreSQL, restrição")
             << QStringLiteral("pg")
             << QStringList{QStringLiteral("ALTER TABLE OX_TAR ADD CONSTRAINT OX_TAR_TESTE CHECK (DATHOR < TIMESTAMP "
                                           "'2026-01-02 00:00:00') NOT VALID")}
             << QStringList{QStringLiteral("ALTER TABLE OX_TAR DROP CONSTRAINT OX_TAR_TESTE")}
-            << QStringLiteral("ox_tar_teste");
+            << QStringLiteral("ox_tar_teste") << false;
         QTest::newRow("MariaDB, gatilho")
             << QStringLiteral("my")
-            << QStringList{QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA BEFORE UPDATE ON OX_TAR FOR EACH ROW SIGNAL "
-                                          "SQLSTATE '45000' SET MESSAGE_TEXT = 'Reserva recusada pelo teste'")}
-            << QStringList{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA")} << QStringLiteral("Reserva recusada pelo teste");
+            << QStringList{QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA BEFORE UPDATE ON OX_TAR FOR EACH ROW BEGIN IF "
+                                          "OLD.TITTAR = 'Recusada' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                          "'Reserva recusada pelo teste'; END IF; END")}
+            << QStringList{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA")} << QStringLiteral("Reserva recusada pelo teste")
+            << true;
         QTest::newRow("Firebird, gatilho")
             << QStringLiteral("fb")
             << QStringList{QStringLiteral("CREATE EXCEPTION OX_TAR_RECUSA 'Reserva recusada pelo teste'"),
-                           QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA FOR OX_TAR BEFORE UPDATE AS BEGIN EXCEPTION "
-                                          "OX_TAR_RECUSA; END")}
+                           QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA FOR OX_TAR BEFORE UPDATE AS BEGIN IF "
+                                          "(OLD.TITTAR = 'Recusada') THEN EXCEPTION OX_TAR_RECUSA; END")}
             << QStringList{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA"), QStringLiteral("DROP EXCEPTION OX_TAR_RECUSA")}
-            << QStringLiteral("Reserva recusada pelo teste");
+            << QStringLiteral("Reserva recusada pelo teste") << true;
     }
     void reservaRecusada()
     {
@@ -1405,9 +1533,20 @@ private slots:
         QFETCH(QStringList, prepara);
         QFETCH(QStringList, desfaz);
         QFETCH(QString, motivo);
+        QFETCH(bool, outraRoda);
         Ambiente a;
         QVariant seq;
         QVERIFY(soATarefa(servidor, QStringLiteral("Recusada"), &a, &seq));
+        // The other due task, after the refused one.
+        const QVariant outra = tarefa(a.Db, a.Ctx, QStringLiteral("Seguinte"),
+                                      {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
+                                       {"SALVAR", "Relatorios/Seguinte.txt"}});
+        QVERIFY(outra.isValid());
+        QVERIFY(executa(a.Db, QStringLiteral("UPDATE OX_TAR SET DATHOR = ") +
+                                  QStringLiteral("'2026-01-01 06:30:00'") +
+                                  QStringLiteral(" WHERE SEQUEN = ") + outra.toString()));
+        const QString arquivo = a.Trabalho + QStringLiteral("/Relatorios/Seguinte (Consulta).TXT");
+        QFile::remove(arquivo);
         const auto fim = qScopeGuard([&] {
             for (const QString &d : desfaz)
                 executa(a.Db, d);
@@ -1422,7 +1561,13 @@ private slots:
         QVERIFY2(erros.contains(reserva), qPrintable(saida));
         QVERIFY2(erros.contains(motivo, Qt::CaseInsensitive), qPrintable(erros));
         QVERIFY(leArquivo(a.Log).contains(reserva));
-        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
+        const QString outraRecusada = QStringLiteral("Não foi possível reservar a tarefa Seguinte para a execução: ");
+        QCOMPARE(erros.contains(outraRecusada), !outraRoda);
+        // Nothing of the refused run; the other one ran (where the database let it).
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), outraRoda ? 1 : 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND LOGCON LIKE 'Seguinte (%'")),
+                 outraRoda ? 1 : 0);
+        QCOMPARE(QFileInfo(arquivo).size() > 0, outraRoda);
         QSqlQuery q(a.Db);
         QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next());
         QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
@@ -1451,13 +1596,234 @@ private slots:
         QCOMPARE(executaEXT(&saida, &erros, {}, &a), 1);
         QVERIFY2(erros.contains(QStringLiteral("Não foi possível reservar a tarefa Travada para a execução: ")),
                  qPrintable(saida));
-        // A row's lock is named where the server tells it to this account (PostgreSQL;
-        // MariaDB only with the right to read its InnoDB transactions).
-        QVERIFY2(erros.contains(a.Ctx.codigo() == TCodigoDialeto::PostgreSQL
-                                    ? QStringLiteral("Um registro ou tabela está bloqueado por outra sessão")
-                                    : QStringLiteral("em 5 s (limite TEMPO_LIMITE_BANCO da configuração)")),
+        // A row's lock is named where the server tells it to this account (PostgreSQL); where
+        // the account may not see it (MariaDB without the right to read its InnoDB
+        // transactions), the message names both a lock and a silent server.
+        QVERIFY2(erros.contains(a.Firebird ? QStringLiteral("O banco de dados não respondeu em 5 s (limite "
+                                                            "TEMPO_LIMITE_BANCO da configuração)")
+                                : a.MariaDB ? QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do "
+                                                             "banco de dados, ou o banco de dados não respondeu, há mais "
+                                                             "de 5 s")
+                                            : QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do "
+                                                             "banco de dados há mais de 5 s")),
                  qPrintable(erros));
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
+    }
+
+    // Dravik's connections lost while its task's query waits, on PostgreSQL and MariaDB,
+    // in the window edition, without a restart:
+    // - its sessions ended from outside (PostgreSQL pg_terminate_backend, MariaDB KILL
+    //   CONNECTION), the query's too: the run is told interrupted with that cause and runs
+    //   again at the next pass;
+    // - the server ends its sessions idle for a few seconds (PostgreSQL
+    //   idle_session_timeout, MariaDB wait_timeout), a limit shorter than the task: its own
+    //   connection, idle while the query waits, is ended; the run's end goes on a
+    //   connection opened again, and nothing is told interrupted.
+    // Either way, within a minute the report is queued once and the run recorded with its
+    // rows, no start record left.
+    void conexaoPerdidaNaTarefa_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<bool>("ociosa");
+        for (const char *s : {"pg", "my"}) {
+            QTest::addRow("%s, sessões encerradas", s) << QString::fromLatin1(s) << false;
+            QTest::addRow("%s, limite de ociosidade", s) << QString::fromLatin1(s) << true;
+        }
+    }
+    void conexaoPerdidaNaTarefa()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(bool, ociosa);
+        Ambiente a;
+        QVariant seq;
+        const QString titulo = tituloUnico(QStringLiteral("Cortada"));
+        QVERIFY(soATarefa(servidor, titulo, &a, &seq));
+        QVERIFY(comRelatorio(a, seq));
+        QVERIFY(soEstas(a.Db));
+        // The idle limit: PostgreSQL takes it for Dravik's sessions alone; on MariaDB the
+        // administrator's account sets it for the new sessions of the sample's account
+        // (init_connect; the administrator's own are spared, the test's lock among them).
+        QSqlDatabase dba;
+        if (ociosa && a.MariaDB) {
+            dba = QSqlDatabase::cloneDatabase(a.Db, QStringLiteral("dba"));
+            dba.setUserName(m_env.value(QStringLiteral("OMBRIX_DBA_USER")));
+            dba.setPassword(m_env.value(QStringLiteral("OMBRIX_DBA_PASSWORD")));
+            QVERIFY2(dba.open(), qPrintable(dba.lastError().text()));
+            QVERIFY(executa(dba, QStringLiteral("SET GLOBAL init_connect = 'SET SESSION wait_timeout = 4'")));
+            a.Modelo = dba;
+        } else if (ociosa) {
+            a.Env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c idle_session_timeout=4000"));
+        }
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+            if (dba.isOpen())
+                executa(dba, QStringLiteral("SET GLOBAL init_connect = ''"));
+            a.Modelo = QSqlDatabase();
+            dba.close();
+            dba = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("dba"));
+            soEstas(a.Db);
+        });
+        QVERIFY(tarefaPresa(dravik, a, seq));
+        if (ociosa) {
+            // Its own connection ended by the server while the query waits: only the
+            // query's is left.
+            QVERIFY2(ombrix::test::esperaAte([&] { return sessoesDravik(a, false) == 1; }, 60000),
+                     qPrintable(leArquivo(a.Log).right(3000)));
+        } else {
+            const int encerradas = sessoesDravik(a, true);
+            QVERIFY2(encerradas >= 2, qPrintable(QString::number(encerradas)));
+        }
+        soltaClientes();
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(relatorioUmaVez(a, titulo, a.Log, 90));
+        qInfo("relatório na fila %lld ms depois da conexão perdida", t.elapsed());
+        QCOMPARE(dravik.state(), QProcess::Running);
+        const QString log = leArquivo(a.Log);
+        QVERIFY(log.contains(QStringLiteral("Conexão com o banco de dados perdida: ")));
+        QVERIFY(log.contains(QStringLiteral("Conexão com o banco de dados restabelecida.")));
+        QVERIFY(!log.contains(QStringLiteral("o programa foi encerrado durante a execução")));
+        // The run that the ended sessions cut: told once, with its cause.
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a "
+                                            "tarefa ") +
+                                 titulo + QStringLiteral(" %A conexão com o banco de dados foi perdida%'")),
+                 ociosa ? 0 : 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida%'")),
+                 ociosa ? 0 : 1);
+        QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+        QCOMPARE(dravik.exitCode(), 0);
+        QCOMPARE(conta(a.Db, relatorios()), 1);
+    }
+
+    // Dravik run in a time zone other than the servers' (UTC here): the run log, the mail
+    // queue and the start record hold its local time on every server.
+    void horaLocal_data() { linhasDosServidores(); }
+    void horaLocal()
+    {
+        QFETCH(QString, servidor);
+        Ambiente a;
+        QVariant seq;
+        const QString titulo = tituloUnico(QStringLiteral("Fuso"));
+        QVERIFY(soATarefa(servidor, titulo, &a, &seq));
+        QVERIFY(comRelatorio(a, seq));
+        const auto fim = qScopeGuard([&] { soEstas(a.Db); });
+        const QTimeZone fuso(QByteArrayLiteral("America/Sao_Paulo"));
+        QVERIFY(fuso.isValid());
+        const auto agora = [&fuso] {
+            const QDateTime l = QDateTime::currentDateTime().toTimeZone(fuso);
+            // The parts of the local time there, seconds whole.
+            return QDateTime(l.date(), QTime(l.time().hour(), l.time().minute(), l.time().second()));
+        };
+        const QDateTime antes = agora();
+        QString saida;
+        QCOMPARE(executaEXT(&saida, nullptr, [](QProcessEnvironment &Env) {
+                     Env.insert(QStringLiteral("TZ"), QStringLiteral("America/Sao_Paulo"));
+                 }, &a),
+                 0);
+        const QDateTime depois = agora();
+        const auto momentos = [&](const QString &Coluna, const QString &Tabela) {
+            QList<QDateTime> l;
+            QSqlQuery q(a.Db);
+            if (!q.exec(QStringLiteral("SELECT ") + TextoMomentoColuna(a.Ctx.codigo(), Coluna) + QStringLiteral(" FROM ") +
+                        Tabela))
+                qWarning() << q.lastError().text();
+            while (q.next()) {
+                const QString v = q.value(0).toString().trimmed();
+                l << QDateTime(QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd")),
+                               QTime::fromString(v.mid(11, 8), QStringLiteral("HH:mm:ss")));
+            }
+            return l;
+        };
+        const QList<QDateTime> execucoes = momentos(QStringLiteral("DATHOR"), QStringLiteral("OX_HND"));
+        const QList<QDateTime> emails = momentos(QStringLiteral("DATSOL"), QStringLiteral("OX_MAI"));
+        QCOMPARE(execucoes.size(), 1);
+        QCOMPARE(emails.size(), 1);
+        for (const QDateTime &m : execucoes + emails)
+            QVERIFY2(m >= antes.addSecs(-1) && m <= depois.addSecs(1),
+                     qPrintable(m.toString(Qt::ISODate) + QLatin1Char(' ') + antes.toString(Qt::ISODate) +
+                                QLatin1Char(' ') + depois.toString(Qt::ISODate)));
+    }
+
+    // Two Dravik wait on one database; the one whose run is in progress is killed
+    // (SIGKILL): the other takes that run over as a new start would, within about a
+    // minute: it tells it interrupted, gives the claim back and runs the task; the report
+    // is queued once and the run recorded once.
+    void outroAssumeExecucao()
+    {
+        Ambiente a = ambientePg(), b;
+        QVERIFY(ambiente(QStringLiteral("pg"), &b, QStringLiteral("-assume")));
+        b.Db = m_db;
+        b.Ctx = m_ctx;
+        QVERIFY(soEstas());
+        QVERIFY(executa(QStringLiteral("DELETE FROM OX_HND")));
+        QVERIFY(executa(QStringLiteral("DELETE FROM OX_MAI")));
+        const QString titulo = tituloUnico(QStringLiteral("Assumida"));
+        const QVariant seq = tarefa(titulo, {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
+                                             {"FORMAI", "T"}, {"E_MAIL", "relatorio@aurora.example"},
+                                             {"EMAERR", "suporte@aurora.example"}, {"FLGEST", 1}});
+        QVERIFY(seq.isValid());
+        QProcess pa, pb;
+        const auto fim = qScopeGuard([&] {
+            for (QProcess *p : {&pa, &pb}) {
+                p->kill();
+                p->waitForFinished();
+            }
+            soltaClientes();
+            soEstas();
+        });
+        for (const auto &[p, x] : {std::pair{&pa, &a}, std::pair{&pb, &b}}) {
+            configura(*p, *x);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            QVERIFY(iniciaEsperando(*p, x->Log));
+        }
+        QVERIFY(prende(a, QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")));
+        QVERIFY(executa(QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString()));
+        const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
+        QVERIFY2(ombrix::test::esperaAte([&] { return conta(inicios) == 1 && esperandoTrava(a) > 0; }, 120000),
+                 qPrintable(leArquivo(a.Log).right(2000) + leArquivo(b.Log).right(2000)));
+        // The one that runs it, by the process its start record names.
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("SELECT SQLTXT FROM OX_HND WHERE QTDLIN = -1")) && q.next());
+        const qint64 pid = q.value(0).toString().section(u' ', 1, 1).toLongLong();
+        q.finish();
+        QProcess &morto = pa.processId() == pid ? pa : pb;
+        QProcess &vivo = pa.processId() == pid ? pb : pa;
+        const Ambiente &x = pa.processId() == pid ? b : a;
+        QVERIFY2(morto.processId() == pid, qPrintable(QString::number(pid)));
+        morto.kill();
+        morto.waitForFinished();
+        soltaClientes();
+        QVERIFY(relatorioUmaVez(a, titulo, x.Log, 180));
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a tarefa ") +
+                       titulo + QStringLiteral(" %o programa foi encerrado durante a execução%'")),
+                 1);
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'suporte@aurora.example'")), 1);
+        QVERIFY(terminaEmOrdem(vivo, x.Log, x.Home));
+        QCOMPARE(conta(relatorios()), 1);
+    }
+
+    // The terminal of a console run closed (SIGHUP): Dravik ends in order, as with SIGTERM.
+    void sighupTermina()
+    {
+        QVERIFY(soEstas());
+        QProcess dravik;
+        configura(dravik);
+        dravik.setProcessChannelMode(QProcess::MergedChannels);
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+        });
+        QVERIFY(iniciaEsperando(dravik));
+        QCOMPARE(::kill(pid_t(dravik.processId()), SIGHUP), 0);
+        QVERIFY2(dravik.waitForFinished(60000), qPrintable(leArquivo(m_log).right(3000)));
+        QCOMPARE(dravik.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(dravik.exitCode(), 0);
+        QVERIFY(leArquivo(m_log).contains(QStringLiteral("Encerramento pedido pelo sistema (SIGHUP)")));
+        QVERIFY(!QFileInfo::exists(trava(m_run.filePath(QStringLiteral("home")))));
     }
 
     // A start record left by a run whose process id another program uses now (after a
