@@ -1,7 +1,9 @@
-// The import (Tarnel) and the export (Quiros) while one of their statements waits on a lock
-// another session holds: the system's end signal (SIGTERM) ends the wait within seconds,
-// the import's change is undone whole (the dictionary as it was before, although the
-// folder differs from it) and the export leaves the folder's previous export as it was.
+// The import (Tarnel), the export (Quiros), the dictionary editor's save (Mendrel) and the
+// user administration's save (Pellux) while one of their statements waits on a lock another
+// session holds: the system's end signal (SIGTERM) ends the wait within seconds, the
+// import's change is undone whole (the dictionary as it was before, although the folder
+// differs from it), the export leaves the folder's previous export as it was, and the saves
+// write nothing, not even once the lock is given back.
 // Each case runs the tool's work in a child process of its own, set up as the tool sets
 // itself up (its end on the signal, a time limit far beyond the test's), since a process
 // hears the signal once.
@@ -9,15 +11,18 @@
 #include "platform/sinais.h"
 #include "tests/common/testdb.h"
 #include "tests/tools/ferramentas.h"
+#include "tools/qvdconfi.h"
 #include "tools/qvfprograma.h"
 #include "tools/qvumetadados.h"
 #include "tools/qvusenha.h"
+#include "tools/qvuusuario.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +49,13 @@ int filho()
         return 2;
     }
     ReinstalaEncerramentoFerramenta();
+    // The user administration names OX_USU without a prefix: its session looks in the
+    // scratch place first.
+    if (v("T_MODO") == QLatin1String("pellux") && !v("T_PREFIXO").isEmpty()) {
+        const QString nome = v("T_PREFIXO").chopped(1);
+        QSqlQuery(sessao.Conexao()).exec(sessao.Dialeto() == TCodigoDialeto::MySQL ? QStringLiteral("USE ") + nome
+                                                                                  : QStringLiteral("SET search_path TO ") + nome);
+    }
     // MariaDB would give up a row lock by itself after a while.
     if (sessao.Dialeto() == TCodigoDialeto::MySQL)
         QSqlQuery(sessao.Conexao()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 3600"));
@@ -55,7 +67,24 @@ int filho()
         return 3;
     int estado = 0;
     QString mensagem;
-    if (v("T_MODO") == QLatin1String("importa")) {
+    if (v("T_MODO") == QLatin1String("mendrel")) {
+        TdmQVConfig d(sessao);
+        try {
+            d.AbreTabela(QStringLiteral("CLI"));
+            d.qrArq.setValue(0, QStringLiteral("NOMTAB"), QStringLiteral("Mudado"));
+            d.Salva();
+        } catch (const ombrix::Erro &e) {
+            estado = 1;
+            mensagem = e.mensagem();
+        }
+    } else if (v("T_MODO") == QLatin1String("pellux")) {
+        // User 002 as the window read it, with a new name.
+        TEntradaUsuario e = ombrix::test::usuarioEscolhido(sessao.Conexao(), QStringLiteral("002"));
+        e.Nome = QStringLiteral("Nome mudado");
+        QString erro;
+        estado = GravaUsuario(sessao.Conexao(), sessao.Dialeto(), QStringLiteral("001"), e, &erro) ? 0 : 1;
+        mensagem = erro;
+    } else if (v("T_MODO") == QLatin1String("importa")) {
         // The folder brings only the exported tables: the administrator agrees to lose the rest.
         const auto r = ImportaMetadados(sessao.Conexao(), sessao.Dialeto(), sessao.Schema(), v("T_PASTA"), {},
                                         [](const QString &) { return true; });
@@ -68,10 +97,11 @@ int filho()
     return 0;
 }
 
-// A statement on the scratch dictionary Prefixo, of another session than Db's, that has
-// been running for a second: the child's, waiting on the other session's lock (none of the
-// import's or export's statements takes that long on a dictionary this small).
-int esperando(Server S, QSqlDatabase Db, const QString &Prefixo)
+// A statement on the scratch dictionary Marca (its prefix: a statement that names it, or one
+// of a MariaDB session in that database), of another session than Db's, that has been
+// running for a second: the child's, waiting on the other session's lock (none of the tools'
+// statements takes that long on a dictionary this small).
+int esperando(Server S, QSqlDatabase Db, const QString &Marca)
 {
     QString sql;
     switch (S) {
@@ -81,8 +111,8 @@ int esperando(Server S, QSqlDatabase Db, const QString &Prefixo)
         // been read for a tenth of a second, and a watch reading it more often than that sees
         // the state of its first reading for ever (the child not yet waiting).
         sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
-                             "COMMAND = 'Query' AND TIME_MS >= 1000 AND INFO LIKE '%%1%'")
-                  .arg(Prefixo);
+                             "COMMAND IN ('Query', 'Execute') AND TIME_MS >= 1000 AND (INFO LIKE '%%1%' OR DB = '%2')")
+                  .arg(Marca, QString(Marca).remove(QLatin1Char('.')));
         break;
     case Server::Firebird:
         sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
@@ -135,6 +165,10 @@ private slots:
         // A reading waits on a lock of the whole table (Firebird's readers never wait).
         for (Server s : {Server::PostgreSQL, Server::MariaDB})
             QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" exporta"))) << int(s) << "exporta";
+        for (Server s : ombrix::test::allServers()) {
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" mendrel"))) << int(s) << "mendrel";
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" pellux"))) << int(s) << "pellux";
+        }
     }
 
     void sinal()
@@ -146,6 +180,10 @@ private slots:
         ombrix::test::Rascunho r(s, QStringLiteral("sig_") + modo.left(3));
         QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
         const QString p = r.Prefixo;
+        const bool pellux = modo == QLatin1String("pellux");
+        // The user administration works where OX_USU keeps its own passwords.
+        if (pellux)
+            QVERIFY2(r.Roda({QStringLiteral("ALTER TABLE OX_USU ADD SENHA VARCHAR(200)")}), qPrintable(r.Erro));
 
         // The folder: this dictionary's own export, with one change the import would bring.
         QTemporaryDir pasta;
@@ -164,6 +202,7 @@ private slots:
         QMap<QString, QStringList> antes;
         for (const char *t : kTabelas)
             antes.insert(QLatin1String(t), ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(t)));
+        antes.insert(QStringLiteral("OX_USU"), ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_USU")));
 
         QProcess filho;
         auto env = QProcessEnvironment::systemEnvironment();
@@ -190,7 +229,11 @@ private slots:
         trava.SetValores(p, false);
         QCOMPARE(trava.Entra(r.Entrada()), TResultadoSenha::Ok);
         QSqlDatabase t = trava.Conexao();
-        if (modo == QLatin1String("importa")) {
+        if (pellux) {
+            QVERIFY(t.transaction());
+            QVERIFY(QSqlQuery(t).exec(
+                QStringLiteral("UPDATE %1OX_USU SET NOMUSU = NOMUSU WHERE FILUSU = '001' AND CODUSU = '002'").arg(p)));
+        } else if (modo == QLatin1String("importa") || modo == QLatin1String("mendrel")) {
             QVERIFY(t.transaction());
             QVERIFY(QSqlQuery(t).exec(QStringLiteral("UPDATE %1OX_ARQ SET NOMTAB = NOMTAB WHERE CODTAB = 'CLI'").arg(p)));
         } else if (s == Server::PostgreSQL) {
@@ -203,11 +246,16 @@ private slots:
         filho.write("\n");
         filho.closeWriteChannel();
         // Once the child's statement waits on the lock, the signal.
+        // The user administration's statements name OX_USU bare, in the scratch database.
+        const QString marca = p;
         const bool espera = esperaAte(
-            [&] { return esperando(s, r.Db, p) > 0 || filho.state() == QProcess::NotRunning; }, 60000);
+            [&] { return esperando(s, r.Db, marca) > 0 || filho.state() == QProcess::NotRunning; }, 60000);
+        QElapsedTimer relogio;
+        relogio.start();
         if (filho.state() == QProcess::Running)
             ::kill(pid_t(filho.processId()), SIGTERM);
         const bool terminou = filho.waitForFinished(30000);
+        const qint64 ate = relogio.elapsed();
         // The lock is given back only now: a child that did not hear the signal would
         // finish its work here.
         if (modo == QLatin1String("exporta") && s == Server::MariaDB)
@@ -229,10 +277,14 @@ private slots:
                      qPrintable(saida));
         else
             QVERIFY2(saida.contains(QStringLiteral("estado=1")), qPrintable(saida));
+        // Within seconds of the signal (the watcher cancels the statement at once).
+        qInfo("%s: ended %lld ms after the signal", qPrintable(modo), ate);
+        QVERIFY2(ate < 15000, qPrintable(QString::number(ate)));
 
-        // Nothing half changed.
+        // Nothing half changed, nothing written after the lock went.
         for (const char *tb : kTabelas)
             QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(tb)), antes.value(QLatin1String(tb)));
+        QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_USU")), antes.value(QStringLiteral("OX_USU")));
         QCOMPARE(arquivos(pasta.path()), pastaAntes);
     }
 };
