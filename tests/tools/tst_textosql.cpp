@@ -276,6 +276,8 @@ private slots:
                                             .arg(tabelaLista, colunaLista),
                                         QStringLiteral("OX_ARQ.APELID (tabela PRO): não é o caminho de uma tabela")})
             QVERIFY2(recusas.contains(esperado), qPrintable(recusas));
+        // the sample's own texts all pass: these three rows are the only ones left out
+        QVERIFY2(cache.TextosRecusados.size() == 3, qPrintable(recusas));
         QCOMPARE(mensagens.Textos(TTipoMensagem::Aviso).size(), 1);
         QVERIFY2(mensagens.Textos(TTipoMensagem::Aviso).first().contains(QStringLiteral("OX_ARQ.FILBAS (tabela PED)")),
                  qPrintable(mensagens.Textos(TTipoMensagem::Aviso).first()));
