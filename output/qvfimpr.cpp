@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <cups/cups.h>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -360,17 +362,40 @@ void TfrmImpressao::MostreFonteEscolhida()
 
 namespace ombrix::relatorio {
 
-bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias)
+bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias, QString *Motivo)
 {
+    auto falha = [Motivo](const QString &Texto) {
+        if (Motivo)
+            *Motivo = Texto;
+        return false;
+    };
+    // The print service first: Qt hands the job to it at the end and says nothing when it
+    // is not there. A service that does not answer, or that does not know the printer,
+    // prints nothing: said with its own reason.
+    const QByteArray nome = Impressora.toLocal8Bit();
+    cups_dest_t *destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
+    if (!destino)
+        return falha(cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE
+                         ? QStringLiteral("o serviço de impressão não respondeu (%1)")
+                               .arg(QString::fromUtf8(cupsLastErrorString()))
+                         : QStringLiteral("o serviço de impressão não conhece a impressora"));
+    cupsFreeDests(1, destino);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(Impressora);
     if (!printer.isValid())
-        return false;
+        return falha(QStringLiteral("a impressora não pode ser aberta"));
     printer.setCopyCount(Copias);
     printer.setDocName(Documento.Titulo);
     printer.setFullPage(true);
     DesenheDocumento(printer, Documento);
-    return printer.printerState() != QPrinter::Error;
+    if (printer.printerState() == QPrinter::Error)
+        return falha(QStringLiteral("a impressão não pôde ser preparada"));
+    // The job went to the service on this thread as the painting ended: its answer is the
+    // last one of the service's library here.
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return falha(QStringLiteral("o serviço de impressão recusou o trabalho (%1)")
+                         .arg(QString::fromUtf8(cupsLastErrorString())));
+    return true;
 }
 
 bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai)

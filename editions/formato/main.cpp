@@ -4,6 +4,7 @@
 // Exit code 0 on success, 1 when the file is refused (the reader's message on stderr),
 // 2 on wrong arguments or when the output cannot be written.
 #include "formats/qvuanalise_grava.h"
+#include "platform/paths.h"
 #include "platform/traducaoqt.h"
 #include "platform/saidatexto.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     ombrix::installQtTranslations();
+    // Work folders that killed runs of any program left behind.
+    ombrix::paths::removeAbandonedWorkFolders();
     QTextStream saida(stdout);
     QTextStream erros(stderr);
     QStringList args = QCoreApplication::arguments();

@@ -420,6 +420,45 @@ private slots:
         QCOMPARE(restos(casa.path()), QStringList());
     }
 
+    // Asked to end while it still reads the package, before its window: the reading stops,
+    // the program ends as when its window is closed (exit status 0, no box to answer) and
+    // nothing of the package stays in its folder.
+    void terminadoDuranteALeitura()
+    {
+        // A package whose result member takes a while to extract: 400 MB of one byte, packed.
+        QTemporaryDir fontes(m_pasta.filePath("XXXXXX"));
+        TCompactFile pacote;
+        pacote.MostreProgresso = false;
+        for (const auto &[nome, dados] : teste::membros(m_bom)) {
+            QFile f(fontes.filePath(QString::fromLatin1(nome)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (nome == "GRID.DAT")
+                QVERIFY(f.resize(400 * MB));
+            else
+                QVERIFY(f.write(dados) == dados.size());
+            f.close();
+            pacote.Files << f.fileName();
+        }
+        const QString grande = m_pasta.filePath("grande.QVD");
+        QVERIFY2(pacote.CompactarArquivos(grande), qPrintable(pacote.MensagemErro()));
+
+        QTemporaryDir casa(m_pasta.filePath("XXXXXX"));
+        QProcess p;
+        p.setProcessEnvironment(ambiente(casa.path()));
+        p.start(QStringLiteral(OMBRIX_ABRE_SELVANE), {grande, QStringLiteral("2048")});
+        QVERIFY(p.waitForStarted());
+        // The reading has begun once its folder is there.
+        QTRY_VERIFY_WITH_TIMEOUT(!restos(casa.path()).isEmpty() || p.state() == QProcess::NotRunning, 120000);
+        QVERIFY(p.state() == QProcess::Running);
+        p.terminate();
+        QVERIFY(p.waitForFinished(120000));
+        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(saida.startsWith("RECUSADO\t(sem mensagem)"), qPrintable(saida));
+        QCOMPARE(restos(casa.path()), QStringList());
+    }
+
     // The column table of the package shown lives in a locked folder of the run: killed,
     // the run leaves it behind, and the next start removes it.
     void mortoENovoInicio()
