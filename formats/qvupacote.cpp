@@ -1125,6 +1125,12 @@ QString LimitePacoteExcedido(const TConteudoPacote &C)
             }
         }
     }
+    // Every rule compares with a number, as the reader takes them.
+    try {
+        confiraRegras(C.Regras);
+    } catch (const ombrix::Erro &e) {
+        return prefixo + e.mensagem() + sufixo;
+    }
     if (C.Propriedades.size() > MaximoPropriedades)
         return prefixo + QStringLiteral("a análise tem %1 propriedades de coluna; um pacote guarda no máximo %2")
                              .arg(C.Propriedades.size())

@@ -92,8 +92,9 @@ struct TLimitesPacote {
 };
 
 // Why LeiaPacote would refuse a package of that content (more result columns, column
-// properties or XML than it reads; two result columns of one name), naming the limit;
-// empty when it reads it.
+// properties or XML than it reads; two result columns of one name; a column declaring a
+// size its type does not admit; a rule comparing with no number), naming the limit or the
+// fault; empty when it reads it.
 QString LimitePacoteExcedido(const TConteudoPacote &Conteudo);
 // "o resultado tem N colunas (as virtuais incluídas); um pacote guarda no máximo 2000"
 // (N < 0: more than the maximum).

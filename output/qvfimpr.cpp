@@ -370,15 +370,19 @@ bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Im
         return false;
     };
     // The print service first: Qt hands the job to it at the end and says nothing when it
-    // is not there. A service that does not answer, or that does not know the printer,
-    // prints nothing: said with its own reason.
+    // is not there. A service that does not answer (not running), or that does not know
+    // the printer, prints nothing: said with its own reason. (A service that does not
+    // answer within 10 seconds counts as not answering.)
+    http_t *servico = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr);
+    if (!servico)
+        return falha(QStringLiteral("o serviço de impressão (CUPS, em %1) não respondeu: %2")
+                         .arg(QString::fromLocal8Bit(cupsServer()), QString::fromUtf8(cupsLastErrorString())));
     const QByteArray nome = Impressora.toLocal8Bit();
-    cups_dest_t *destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
+    cups_dest_t *destino = cupsGetNamedDest(servico, nome.constData(), nullptr);
+    const QString motivoDestino = QString::fromUtf8(cupsLastErrorString());
+    httpClose(servico);
     if (!destino)
-        return falha(cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE
-                         ? QStringLiteral("o serviço de impressão não respondeu (%1)")
-                               .arg(QString::fromUtf8(cupsLastErrorString()))
-                         : QStringLiteral("o serviço de impressão não conhece a impressora"));
+        return falha(QStringLiteral("o serviço de impressão não conhece a impressora (%1)").arg(motivoDestino));
     cupsFreeDests(1, destino);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(Impressora);

@@ -266,17 +266,25 @@ private slots:
         QTemporaryDir pasta(m_pasta.filePath("XXXXXX"));
         const QString arq = pasta.filePath("outro.QVD");
         QString erro;
-        if (caso == "decimal" || caso == "texto") {
-            // The writer refuses such a column itself, naming it; the member is made by hand.
+        if (caso != "X") {
+            // The writer refuses such a column or rule itself, naming it; the member is made
+            // by hand.
             QVERIFY(!GravePacote(arq, c, &erro));
-            QVERIFY2(erro.contains("o campo V declara o tipo") && erro.contains("Nada foi gravado"), qPrintable(erro));
+            QVERIFY2(erro.contains(caso.startsWith("regra ") ? "compara com \"" + caso.mid(6) + "\", que não é um número"
+                                                              : QString("o campo V declara o tipo"))
+                         && erro.contains("Nada foi gravado"),
+                     qPrintable(erro));
             QVERIFY(!QFile::exists(arq));
             QVERIFY(GravePacote(arq, conteudo(1), &erro));
             Membros m = membros(arq);
-            membro(m, "GRID.DAT") = alterado(membro(m, "GRID.DAT"),
-                                             {"DELETE FROM GRID_BLOCOS", "DELETE FROM GRID_CAMPOS WHERE POSICAO > 0",
-                                              caso == "decimal" ? "UPDATE GRID_CAMPOS SET NOME = 'V', TIPO = 'FMTBCD TEXT(2147483647,2147483647)'"
-                                                                : "UPDATE GRID_CAMPOS SET NOME = 'V', TIPO = 'TEXT(2147483647)'"});
+            if (caso.startsWith("regra "))
+                membro(m, "REGRAS.DAT") = alterado(membro(m, "REGRAS.DAT"),
+                                                   {"UPDATE REGRAS SET REGRA_VC_VALOR = '" + caso.mid(6) + "'"});
+            else
+                membro(m, "GRID.DAT") = alterado(membro(m, "GRID.DAT"),
+                                                 {"DELETE FROM GRID_BLOCOS", "DELETE FROM GRID_CAMPOS WHERE POSICAO > 0",
+                                                  caso == "decimal" ? "UPDATE GRID_CAMPOS SET NOME = 'V', TIPO = 'FMTBCD TEXT(2147483647,2147483647)'"
+                                                                    : "UPDATE GRID_CAMPOS SET NOME = 'V', TIPO = 'TEXT(2147483647)'"});
             grave(arq, monte(m));
         } else {
             QVERIFY2(GravePacote(arq, c, &erro), qPrintable(erro));

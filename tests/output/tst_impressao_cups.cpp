@@ -118,11 +118,12 @@ private slots:
         QVERIFY(ombrix::machine().printerNames().contains(fila));
         QString motivo;
         QVERIFY(!ImprimaNaImpressora(listagem(), fila, 1, &motivo));
-        QVERIFY2(motivo.startsWith(QStringLiteral("o serviço de impressão não respondeu (")), qPrintable(motivo));
+        QVERIFY2(motivo.startsWith(QStringLiteral("o serviço de impressão (CUPS, em ")) && motivo.contains(QStringLiteral("não respondeu: ")),
+                 qPrintable(motivo));
         const TResultadoImpressao r = ImprimaPorNome(listagem(), fila, 1, ImprimaNaImpressora);
         QVERIFY(!r.Impresso);
         QVERIFY2(r.Mensagem.startsWith(QStringLiteral("Não foi possível imprimir na impressora ") + fila
-                                       + QStringLiteral(": o serviço de impressão não respondeu (")),
+                                       + QStringLiteral(": o serviço de impressão (CUPS, em ")),
                  qPrintable(r.Mensagem));
         qunsetenv("OMBRIX_DEFAULT_PRINTER");
     }
