@@ -277,7 +277,8 @@ void TstEmpacotaProcesso::destinoRecusadoAntesDoLogin()
 
 // Analyses its reader takes whose package would hold what the viewer refuses: texts that
 // grow when written again ("&gt;" for ">" kept in CDATA, "&#8364;" for "€" of a UTF-8
-// file) past the XML reader's size, short rules written whole past its count of elements.
+// file) past the XML reader's size, short rules written whole past its count of elements,
+// virtual columns past the result columns a package holds.
 // The packer refuses each with exit status 1 naming the limit, and writes nothing.
 void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor_data()
 {
@@ -286,6 +287,7 @@ void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor_data()
     QTest::newRow("20 milhões de >") << "maiores" << "67.108.864";
     QTest::newRow("10 milhões de €") << "euros" << "67.108.864";
     QTest::newRow("49.000 regras curtas") << "regras" << "200.000 elementos";
+    QTest::newRow("2.000 colunas virtuais") << "virtuais" << "um pacote guarda no máximo 2000";
 }
 
 void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
@@ -298,7 +300,9 @@ void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
     if (QTest::currentTestFailed() || !env.contains(QStringLiteral("OMBRIX_HOME")))
         return;
 
-    QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Clientes por UF.QVF"));
+    QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/") +
+                 (caso == QLatin1String("virtuais") ? QStringLiteral("Pedidos com coluna virtual.QVF")
+                                                    : QStringLiteral("Clientes por UF.QVF")));
     QVERIFY(modelo.open(QIODevice::ReadOnly));
     QByteArray xml = modelo.readAll();
     const qsizetype i = xml.indexOf("<COMENTARIO>"), j = xml.indexOf("</COMENTARIO>");
@@ -311,8 +315,18 @@ void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
         const qsizetype k = texto.indexOf(QStringLiteral("<COMENTARIO>")), l = texto.indexOf(QStringLiteral("</COMENTARIO>"));
         texto.replace(k, l - k, QStringLiteral("<COMENTARIO>") + QString(10'000'000, QChar(0x20AC)));
         xml = texto.toUtf8();
-    } else {
+    } else if (caso == QLatin1String("regras")) {
         xml.replace("<REGRAS>", "<REGRAS>" + QByteArray("<REGRA><REGRA_COLUNA>CLI.LIMCRE</REGRA_COLUNA></REGRA>").repeated(49'000));
+    } else {
+        // The virtual table's columns: 2,000 of them, each half the order's value.
+        const qsizetype v = xml.indexOf("<NOME>VIRTUAL</NOME>");
+        const qsizetype c = xml.indexOf("<COLUNAS>", v) + 9;
+        QVERIFY(v > 0 && c > v);
+        QByteArray colunas;
+        for (int n = 1; n <= 2000; ++n)
+            colunas += "<COLUNA><NOME>EXPSAVE" + QByteArray::number(100 + n) + "</NOME><DESCRICAO>V" + QByteArray::number(n)
+                       + "</DESCRICAO><EXPRESSAO>\"PED.VALTOT\" / 2</EXPRESSAO><DECIMAL>2</DECIMAL></COLUNA>";
+        xml.insert(c, colunas);
     }
     const QString analise = home.filePath(QStringLiteral("Limite.QVF"));
     {
