@@ -233,7 +233,13 @@ QString TextoColunasVirtuaisComErro(const QStringList &Descricoes)
         .arg(QString::number(Descricoes.size()), lista);
 }
 
-QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, const TDocumentoAnalise &Doc,
+namespace {
+
+// Adds the saved virtual columns of the document to the editor's columns, in order (each
+// logged through Log). A column whose expression cannot be built (a syntax error, a number
+// that does not convert) is added all the same, in error, so that it can be corrected; the
+// result is the one message that names them all, empty when every column was built.
+QString adicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, const TDocumentoAnalise &Doc,
                                       const QList<TCampoExpressao> &Campos, const std::function<void()> &Log)
 {
     const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
@@ -277,6 +283,22 @@ QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, 
     return TextoColunasVirtuaisComErro(falhas);
 }
 
+// The saved column properties on the registry of the analysis' built query, before the run
+// (the virtual columns, made on the rows, take theirs once made): a column the file gives
+// no position keeps its place in the statement among the positions the file gives (an ABC
+// or counter column).
+void aplicaAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
+                           TRegistroPropColuna &Registro, TAplicacaoAnalise &Op, const TContextoSessao &Contexto)
+{
+    int posicao = 0;
+    for (const TPropriedadesColuna &c : Consulta.Colunas)
+        if (TPropriedadesColuna *p = Registro.Find(c.FIELDNAME))
+            p->PP_INDCOL = posicao++;
+    AplicaPropriedadesSalvas(Doc, Registro, Op, Contexto);
+}
+
+} // namespace
+
 QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Registro, const TPrefixosColuna &pre,
                                                 const Dataset &Ds)
 {
@@ -295,26 +317,7 @@ QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Regis
 
 namespace {
 
-// The saved virtual columns on the rows.
-std::shared_ptr<TColunasVirtuais> colunasVirtuais(const TDocumentoAnalise &Doc, const TContextoSessao &Ctx,
-                                                  Dataset &Dados, LocalTable *OxCol, TRegistroPropColuna &Registro)
-{
-    const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
-    if (!t || t->Virtuais.isEmpty())
-        return nullptr;
-    auto cv = std::make_shared<TColunasVirtuais>();
-    cv->OxCol = OxCol;
-    cv->Registro = &Registro;
-    cv->PrefixoExpressao = Ctx.Prefixos.Expressao;
-    cv->ExcluaLinhasVirtuais();
-    cv->SetValores(&Dados);
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Registro, Ctx.Prefixos, Dados);
-    if (const QString falhas = AdicioneColunasVirtuaisSalvas(*cv, Doc, campos); !falhas.isEmpty())
-        Ctx.Mensagem(TTipoMensagem::Informacao, falhas, QStringLiteral("Atenção"));
-    return cv;
-}
-
-// The hooks of a query given by the caller, put back when the run ends.
+// The hooks of a query given by the caller, put back when the step ends.
 class TGanchosGuardados
 {
 public:
@@ -338,22 +341,17 @@ private:
     std::function<void(TFonteConsulta &)> m_lista, m_campos, m_filtros;
 };
 
-// Builds the query of the document and runs it, into a column registry of its own that
-// the result takes once the run succeeds.
-void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAnaliseExecutada &r)
+const TContextoSessao &contextoDe(const TEntradaExecucaoAnalise &E)
 {
-    auto registro = std::make_shared<TRegistroPropColuna>();
     static const TContextoSessao semSessao;
-    const TContextoSessao &ctx = E.Contexto ? *E.Contexto : semSessao;
-    if (!E.Dicionario)
-        throw Erro(QStringLiteral("O dicionário de dados não está disponível."));
-    log(QStringLiteral("Inicio"));
+    return E.Contexto ? *E.Contexto : semSessao;
+}
 
-    // The sources, their ticked columns and filter rows.
-    std::unique_ptr<TAssistenteConsulta> assistenteProprio;
-    if (!E.Assistente)
-        assistenteProprio = std::make_unique<TAssistenteConsulta>();
-    TAssistenteConsulta &a = E.Assistente ? *E.Assistente : *assistenteProprio;
+// The sources of the document, their filter rows and ticked columns, in the query.
+void fontesDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,
+                     TAnaliseExecutada &r)
+{
+    const TContextoSessao &ctx = contextoDe(E);
     TGanchosGuardados ganchos(a);
     a.Contexto = &ctx;
     a.PropriedadesQuebra = ctx.codigo() == TCodigoDialeto::Oracle ? PropriedadesQuebraAnalise(Doc)
@@ -418,139 +416,178 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     a.Modelo.BLOQUEARCARTESIANO = Doc.Consulta.BloquearCartesiano;
     a.Modelo.DOMINIOOUTERJOIN = Doc.Consulta.DominioOuterJoin;
     a.Modelo.MSGCARTESIANO = Doc.Consulta.MsgCartesiano;
-    AplicaPropriedadesConsultaAnalise(Doc, r.PropriedadesConsulta);
     if (!a.FimEscolhaCampos())
         throw Erro(QStringLiteral("Nenhum campo escolhido."));
     if (!a.MonteFrom())
         throw Erro(QStringLiteral("As tabelas escolhidas não se relacionam."));
+}
 
-    // The order, synthesis, counter and ABC choices in the work table.
-    std::unique_ptr<TTabelaColunasExecucao> colunas;
-    std::unique_ptr<TOrdemConsulta> ordemPropria;
-    if (!E.Ordem) {
-        colunas = std::make_unique<TTabelaColunasExecucao>();
-        ordemPropria = std::make_unique<TOrdemConsulta>();
-        ordemPropria->Contexto = &ctx;
-        ordemPropria->Tabelas = colunas->Tabelas();
-    }
-    TOrdemConsulta &ordem = E.Ordem ? *E.Ordem : *ordemPropria;
-    opcoesDoDocumento(Doc, ordem.Opcoes);
-    ordem.ContadoresSalvos = Doc.Contadores.value_or(QStringList());
-    ordem.QuebraSalva = Doc.Configuracao.ApresentarQuebraAte.value_or(QString());
+// The order, synthesis, counter and ABC choices of the document in the work table.
+void listasDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,
+                     TOrdemConsulta &O)
+{
+    const TContextoSessao &ctx = contextoDe(E);
+    opcoesDoDocumento(Doc, O.Opcoes);
+    O.ContadoresSalvos = Doc.Contadores.value_or(QStringList());
+    O.QuebraSalva = Doc.Configuracao.ApresentarQuebraAte.value_or(QString());
     log(QStringLiteral("FimEscolhaFiltros"));
-    if (!ordem.FimEscolhaFiltros(a.Modelo, a.Dicionario))
+    if (!O.FimEscolhaFiltros(a.Modelo, a.Dicionario))
         throw Erro(QStringLiteral("A tabela de colunas não pôde ser montada."));
-    devolvaLista(ordem, TListaColuna::Ordem, Doc.Ordem);
+    devolvaLista(O, TListaColuna::Ordem, Doc.Ordem);
     // The saved break level (Oracle), among the order's columns just put back.
-    ordem.EscolhaQuebra(ordem.QuebraSalva);
-    devolvaLista(ordem, TListaColuna::Sintese, Doc.Sinteze);
-    devolvaLista(ordem, TListaColuna::ABC, Doc.Abc.Colunas);
-    ordem.AjusteContadores();
+    O.EscolhaQuebra(O.QuebraSalva);
+    devolvaLista(O, TListaColuna::Sintese, Doc.Sinteze);
+    devolvaLista(O, TListaColuna::ABC, Doc.Abc.Colunas);
+    O.AjusteContadores();
     // "Analisar por:" is saved as the column's value (TAB.COLUNA), as the window keeps it;
     // a file that holds the column's caption instead is still read.
     if (Doc.Abc.Sumario) {
         int escolhida = -1;
-        for (int i = 0; i < ordem.ItensAnalisarABC.size() && escolhida < 0; ++i)
-            if (TOrdemConsulta::ValorEntrada(ordem.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
+        for (int i = 0; i < O.ItensAnalisarABC.size() && escolhida < 0; ++i)
+            if (TOrdemConsulta::ValorEntrada(O.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
                 escolhida = i;
-        for (int i = 0; i < ordem.ItensAnalisarABC.size() && escolhida < 0; ++i)
-            if (TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
+        for (int i = 0; i < O.ItensAnalisarABC.size() && escolhida < 0; ++i)
+            if (TOrdemConsulta::TextoEntrada(O.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
                 escolhida = i;
         if (escolhida >= 0)
-            ordem.IndiceAnalisarABC = escolhida;
+            O.IndiceAnalisarABC = escolhida;
     }
-    if (!ordem.VerifiqueABC() || !VerifiqueLinhasExecucao(a.Modelo, &ctx))
+    if (!O.VerifiqueABC() || !VerifiqueLinhasExecucao(a.Modelo, &ctx))
         throw Erro(QStringLiteral("A consulta não pode ser executada."));
 
-    // The statement, the ABC total, the rows and the classes: the one run of every query.
-    auto dados = std::make_shared<Dataset>();
+}
+
+// What the analysis does with the rows of its run: its virtual columns made on them (and
+// their saved properties then), its rules, the fields dressed as the grid dresses them,
+// the sort, the record filter the grid kept, the totals.
+void apliqueNoResultado(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &A,
+                        TOrdemConsulta &O, const TConsultaMontada &Montada, TAplicacaoAnalise &op, Dataset &dados,
+                        TRegistroPropColuna &registro, TAnaliseExecutada &r)
+{
+    const TContextoSessao &ctx = contextoDe(E);
     const TPrefixosColuna prefixos = ctx.Prefixos;
-    TEntradaConsultaFinal f;
-    f.Assistente = &a;
-    f.Ordem = &ordem;
-    f.Registro = registro.get();
-    f.Execucao = E.Execucao;
-    f.Execucao.Contexto = &ctx;
-    f.Execucao.Resultado = dados.get();
-    f.ArquivosTemporarios = &r.ArquivosTemporarios;
-    TAplicacaoAnalise op;
-    op.log = [](const QString &l) { GravaLog(l); };
-    op.ColunasPercentuais = !ordem.QuebrasEscolhidas().isEmpty();
-    op.PrefixoColuna = prefixos.Coluna;
-    op.PrefixoExpressao = prefixos.Expressao;
-    f.Preparada = [&](const TConsultaMontada &Montada) {
-        AplicaAnaliseAntesDaExecucao(Doc, Montada, *registro, op, ctx);
-        dados->beforeOpen = [prefixos](Dataset &d) { DefineSomasResultado(d, prefixos); };
-        // The proportion columns show only with "Apresentar Proporção" (the proportion
-        // question may have switched it on).
-        const bool ocultaProporcoes = !Montada.MostraProporcao;
-        dados->afterOpen = [prefixos, ocultaProporcoes](Dataset &d) { MostraColunasResultado(d, prefixos, ocultaProporcoes); };
-    };
-    // What the saved analysis says of the rows, before the run's closing log line.
-    f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
-        r.Selecionados = Execucao.Selecionados;
-        if (Montada.ABC) {
-            r.CampoValorABC = Montada.ColunasABC.CampoAnalisador;
-            r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
-        }
+    LocalTable &todos = *O.Tabelas.Todos;
 
-        // The virtual columns, and with them the saved properties again (theirs too).
-        if (E.ColunasVirtuais)
-            r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos, *registro);
-        if (r.Virtuais) {
-            TColunasVirtuais *cv = r.Virtuais.get();
-            op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
-            AplicaPropriedadesSalvas(Doc, *registro, op, ctx);
-        }
-        r.FiltroDinamico = op.FiltroDinamico;
-        r.Regras = RegrasAplicaveis(Doc, *registro, op.log);
+    // The virtual columns, and with them the saved properties again (theirs too).
+    TColunasVirtuais *cv = E.Virtuais;
+    const TTabelaAnalise *virtuais = Doc.Tabela(QStringLiteral("VIRTUAL"));
+    if (!cv && virtuais && !virtuais->Virtuais.isEmpty()) {
+        r.Virtuais = std::make_shared<TColunasVirtuais>();
+        cv = r.Virtuais.get();
+    }
+    if (cv) {
+        ApliqueColunasVirtuaisSalvas(Doc, ctx, *cv, dados, &todos, registro);
+        op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
+        AplicaPropriedadesSalvas(Doc, registro, op, ctx);
+    }
+    r.FiltroDinamico = op.FiltroDinamico;
+    r.Regras = RegrasAplicaveis(Doc, registro, op.log);
 
-        // The dressing of the rows, as the grid dresses them.
-        TEntradaPlano plano;
-        plano.Registro = registro.get();
-        plano.Prefixos = prefixos;
-        plano.GroupBy = Montada.cGroupBy;
-        plano.Consulta = r.PropriedadesConsulta;
-        LocalTable &todos = *ordem.Tabelas.Todos;
-        todos.refresh();
-        plano.BuscaLinha = BuscaLinhaDaTabela(todos);
-        r.Plano = CalculePlanoColunas(*dados, plano);
-        AplicaPlanoColunas(*dados, r.Plano);
-        // The virtual columns dress their own fields again, as the grid has them.
-        if (r.Virtuais)
-            for (int i = 0; i < r.Virtuais->Quantidade(); ++i)
-                r.Virtuais->Coluna(i)->Atualize();
-        OrdeneDados(*dados, *registro);
-        r.Totais = CalculeTotais(*dados, *registro, prefixos, false);
-        QList<QPair<QString, int>> dinamicos;
-        for (TPropriedadesColuna *p : NiveisOrdenacao(*registro))
-            if (p && !p->CODTAB.isEmpty())
-                dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
-        const auto linhasOrdem = ordem.LinhasOrdem();
-        for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, linhasOrdem.get()))
-            r.NiveisTotal << n.first;
-        r.NiveisTotal << QStringLiteral("Não Totalizar");
-        r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;
+    // The dressing of the rows, as the grid dresses them.
+    TEntradaPlano plano;
+    plano.Registro = &registro;
+    plano.Prefixos = prefixos;
+    plano.GroupBy = Montada.cGroupBy;
+    plano.Consulta = r.PropriedadesConsulta;
+    todos.refresh();
+    plano.BuscaLinha = BuscaLinhaDaTabela(todos);
+    r.Plano = CalculePlanoColunas(dados, plano);
+    AplicaPlanoColunas(dados, r.Plano);
+    // The virtual columns dress their own fields again, as the grid has them.
+    if (cv)
+        for (int i = 0; i < cv->Quantidade(); ++i)
+            cv->Coluna(i)->Atualize();
+    OrdeneDados(dados, registro);
+
+    // The record filter the grid kept ("F"), over the fields shown: on the rows, or handed
+    // to the caller's grid. A kept value the column cannot take refuses the run.
+    if (r.FiltroDinamico) {
+        QString erro;
+        r.FiltroSalvo = FiltroGuardadoResultado(dados, registro, prefixos, &A.Dicionario, ctx.DiferenciarMaiusculas, &erro);
+        if (!erro.isEmpty())
+            throw Erro(erro, TipoErro::Conversao);
+    }
+    if (E.AplicaFiltroSalvo && r.FiltroSalvo.Escolheu) {
+        log(QStringLiteral("Filtro: ") + r.FiltroSalvo.Filtro);
+        TTestesFiltroGrid testes;
+        auto condicao = std::make_shared<TCondicaoCalculadas>();
+        if (condicao->Compile(dados, r.FiltroSalvo.Expressao)) {
+            r.CondicaoFiltro = condicao;
+            testes.FiltroVirtual = [condicao](const Dataset &, int Linha) {
+                QString erro;
+                const bool passa = condicao->Avalie(Linha, &erro);
+                if (!erro.isEmpty())
+                    GravaLog(QStringLiteral("CheckFiltroVirtual - Erro: ") + erro);
+                return passa && erro.isEmpty();
+            };
+        }
+        TFiltroGrid filtro;
+        filtro.Dinamico = true;
+        filtro.Texto = r.FiltroSalvo.Filtro;
+        if (QString erro; !DefinaFiltroGrid(dados, filtro, testes, &erro))
+            throw Erro(erro);
+    }
+
+    r.Totais = CalculeTotais(dados, registro, prefixos, false);
+    QList<QPair<QString, int>> dinamicos;
+    for (TPropriedadesColuna *p : NiveisOrdenacao(registro))
+        if (p && !p->CODTAB.isEmpty())
+            dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
+    const auto linhasOrdem = O.LinhasOrdem();
+    for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, linhasOrdem.get()))
+        r.NiveisTotal << n.first;
+    r.NiveisTotal << QStringLiteral("Não Totalizar");
+    r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;
+}
+
+} // namespace
+
+namespace {
+
+// The run's rows: the analysis applied to them, the result holding them, the caller's
+// showing.
+void conclua(const TDocumentoAnalise *Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,
+             TOrdemConsulta &ordem, const TConsultaMontada &Montada, const TResultadoExecucao &Execucao,
+             TAplicacaoAnalise &op, const std::shared_ptr<Dataset> &dados,
+             const std::shared_ptr<TRegistroPropColuna> &registro, TAnaliseExecutada &r)
+{
+    r.Selecionados = Execucao.Selecionados;
+    if (Montada.ABC) {
+        r.CampoValorABC = Montada.ColunasABC.CampoAnalisador;
+        r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
+    }
+    if (Doc)
+        apliqueNoResultado(*Doc, E, a, ordem, Montada, op, *dados, *registro, r);
+    if (!E.Ordem) {
+        // The run's own work table goes with the run: the result keeps a copy.
         r.Colunas = std::make_shared<Dataset>();
-        r.Colunas->copyFrom(todos);
-        r.Dados = dados;
-        r.Propriedades = registro;
-        if (r.Virtuais) {
-            r.Virtuais->Registro = nullptr; // the registry goes with the result
-            if (colunas)
-                r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
-        }
-        return true;
-    };
-    const TConsultaFinalExecutada x = MonteEExecuteConsulta(f);
+        r.Colunas->copyFrom(*ordem.Tabelas.Todos);
+    }
+    r.Dados = dados;
+    r.Propriedades = registro;
+    if (r.Virtuais) {
+        r.Virtuais->Registro = nullptr; // the registry goes with the result
+        if (!E.Ordem)
+            r.Virtuais->OxCol = nullptr;
+    }
+    if (E.Mostra)
+        E.Mostra(Montada, r);
+}
+
+// How the run of the query went, in the result.
+void resultadoDaExecucao(const TConsultaFinalExecutada &x, const TEntradaExecucaoAnalise &E, const TContextoSessao &ctx,
+                         TAnaliseExecutada &r)
+{
     r.ABC = x.ABC;
     r.Consulta = x.Consulta;
     r.Cancelado = x.Execucao.Cancelado;
+    r.Executada = x.Executada;
+    r.Aberto = x.Execucao.Aberto;
     if (!x.Montada) {
         r.Erro = x.Erro;
         return; // a question answered No, or the statement could not be built
     }
-    TConsultaMontada &montada = *r.Consulta;
+    const TConsultaMontada &montada = *r.Consulta;
     r.Montada = true;
     r.SqlLiteral = !x.Execucao.SqlLiteral.isEmpty() ? x.Execucao.SqlLiteral : montada.Sql.Literal(ctx);
     r.DescricaoFiltros = montada.DescricaoFiltros;
@@ -570,6 +607,101 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
 
 } // namespace
 
+bool LeiaAnaliseExecucao(const QString &Caminho, const TDicionario *Dicionario, TDocumentoAnalise &Doc, QString *Erro)
+{
+    OpcoesLeituraAnalise op;
+    op.caminho = Caminho;
+    if (Dicionario)
+        op.tabelaExiste = [Dicionario](const QString &Codigo) { return Dicionario->Tabela(Codigo) != nullptr; };
+    op.log = [](const QString &l) { GravaLog(l); };
+    QString recusa;
+    if (LeiaArquivoAnalise(Caminho, op, Doc, &recusa) == ResultadoAnalise::Ok)
+        return true;
+    if (Erro)
+        *Erro = recusa;
+    return false;
+}
+
+void ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &A,
+                              TOrdemConsulta &O, TAnaliseExecutada &r)
+{
+    if (!E.Dicionario)
+        throw Erro(QStringLiteral("O dicionário de dados não está disponível."));
+    fontesDaAnalise(Doc, E, A, r);
+    listasDaAnalise(Doc, E, A, O);
+}
+
+void ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto, TColunasVirtuais &cv,
+                                  Dataset &Dados, LocalTable *OxCol, TRegistroPropColuna &Registro)
+{
+    cv.LimpeColunasVirtuais();
+    cv.OxCol = OxCol;
+    cv.Registro = &Registro;
+    cv.PrefixoExpressao = Contexto.Prefixos.Expressao;
+    cv.ExcluaLinhasVirtuais();
+    GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
+    cv.SetValores(&Dados);
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Registro, Contexto.Prefixos, Dados);
+    // The columns that could not be built are named together, in one message.
+    if (const QString falhas = adicioneColunasVirtuaisSalvas(
+            cv, Doc, campos, [] { GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao")); });
+        !falhas.isEmpty())
+        Contexto.Mensagem(TTipoMensagem::Informacao, falhas, QStringLiteral("Atenção"));
+}
+
+void ExecuteConsultaDaAnalise(const TDocumentoAnalise *Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,
+                              TOrdemConsulta &ordem, TAnaliseExecutada &r)
+{
+    const TContextoSessao &ctx = contextoDe(E);
+    TGanchosGuardados ganchos(a);
+    a.Contexto = &ctx;
+    // The registry and the rows: the caller's, or the run's own that the result takes.
+    std::shared_ptr<TRegistroPropColuna> registro =
+        E.Registro ? std::shared_ptr<TRegistroPropColuna>(E.Registro, [](TRegistroPropColuna *) {})
+                   : std::make_shared<TRegistroPropColuna>();
+    std::shared_ptr<Dataset> dados =
+        E.Resultado ? std::shared_ptr<Dataset>(E.Resultado, [](Dataset *) {}) : std::make_shared<Dataset>();
+    if (Doc)
+        AplicaPropriedadesConsultaAnalise(*Doc, r.PropriedadesConsulta);
+
+    // The statement, the ABC total, the rows and the classes: the one run of every query.
+    const TPrefixosColuna prefixos = ctx.Prefixos;
+    TEntradaConsultaFinal f;
+    f.Assistente = &a;
+    f.Ordem = &ordem;
+    f.Registro = registro.get();
+    f.Execucao = E.Execucao;
+    f.Execucao.Contexto = &ctx;
+    f.Execucao.Resultado = dados.get();
+    f.ArquivosTemporarios = &r.ArquivosTemporarios;
+    TAplicacaoAnalise op;
+    op.log = [](const QString &l) { GravaLog(l); };
+    op.ColunasPercentuais = !ordem.QuebrasEscolhidas().isEmpty();
+    op.PrefixoColuna = prefixos.Coluna;
+    op.PrefixoExpressao = prefixos.Expressao;
+    f.Preparada = [&](const TConsultaMontada &Montada) {
+        if (Doc)
+            aplicaAntesDaExecucao(*Doc, Montada, *registro, op, ctx);
+        if (!E.Resultado) {
+            dados->beforeOpen = [prefixos](Dataset &d) { DefineSomasResultado(d, prefixos); };
+            // The proportion columns show only with "Apresentar Proporção" (the proportion
+            // question may have switched it on).
+            const bool ocultaProporcoes = !Montada.MostraProporcao;
+            dados->afterOpen = [prefixos, ocultaProporcoes](Dataset &d) {
+                MostraColunasResultado(d, prefixos, ocultaProporcoes);
+            };
+        }
+        if (E.Preparada)
+            E.Preparada(Montada);
+    };
+    // What the saved analysis says of the rows, before the run's closing log line.
+    f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
+        conclua(Doc, E, a, ordem, Montada, Execucao, op, dados, registro, r);
+        return true;
+    };
+    resultadoDaExecucao(MonteEExecuteConsulta(f), E, ctx, r);
+}
+
 void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op,
                               const TContextoSessao &Contexto)
 {
@@ -586,24 +718,30 @@ void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna 
     }
 }
 
-void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
-                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op, const TContextoSessao &Contexto)
-{
-    // A column the file gives no position (an ABC or counter column) keeps its place in
-    // the statement among the positions the file gives.
-    int posicao = 0;
-    for (const TPropriedadesColuna &c : Consulta.Colunas)
-        if (TPropriedadesColuna *p = Registro.Find(c.FIELDNAME))
-            p->PP_INDCOL = posicao++;
-    AplicaPropriedadesSalvas(Doc, Registro, Op, Contexto);
-}
-
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada)
 {
     TAnaliseExecutada r;
     QString falha;
     try {
-        execute(Doc, Entrada, r);
+        log(QStringLiteral("Inicio"));
+        const TContextoSessao &ctx = contextoDe(Entrada);
+        // The query and its work table: the caller's, or the run's own (the work table in
+        // a folder of its own that goes with the run).
+        std::unique_ptr<TAssistenteConsulta> assistenteProprio;
+        if (!Entrada.Assistente)
+            assistenteProprio = std::make_unique<TAssistenteConsulta>();
+        TAssistenteConsulta &a = Entrada.Assistente ? *Entrada.Assistente : *assistenteProprio;
+        std::unique_ptr<TTabelaColunasExecucao> colunas;
+        std::unique_ptr<TOrdemConsulta> ordemPropria;
+        if (!Entrada.Ordem) {
+            colunas = std::make_unique<TTabelaColunasExecucao>();
+            ordemPropria = std::make_unique<TOrdemConsulta>();
+            ordemPropria->Contexto = &ctx;
+            ordemPropria->Tabelas = colunas->Tabelas();
+        }
+        TOrdemConsulta &ordem = Entrada.Ordem ? *Entrada.Ordem : *ordemPropria;
+        ApliqueAnaliseNaConsulta(Doc, Entrada, a, ordem, r);
+        ExecuteConsultaDaAnalise(&Doc, Entrada, a, ordem, r);
     } catch (const Erro &e) {
         falha = e.mensagem();
     } catch (const std::exception &e) {
@@ -672,106 +810,4 @@ TRegras RegraDaAnalise(const TRegraAnalise &g)
     r.ACAO_NEGRITO = g.Negrito;
     r.ACAO_TACHADO = g.Tachado;
     return r;
-}
-
-// ---- the package of a result ------------------------------------------------------------------
-
-std::shared_ptr<Dataset> SubconjuntoTabela(LocalTable *t, const QStringList &Campos, const QStringList &Codigos)
-{
-    auto r = std::make_shared<Dataset>();
-    if (!t)
-        return r;
-    if (!t->isActive() && t->exists())
-        t->open();
-    if (!t->isActive())
-        return r;
-    for (int f = 0; f < t->fieldCount(); ++f)
-        if (!t->field(f).calculated)
-            r->addField(t->field(f));
-    QList<int> chaves;
-    for (const QString &c : Campos)
-        if (const int i = t->fieldIndex(c); i >= 0)
-            chaves << i;
-    for (int p = 0; p < t->recordCount(); ++p) {
-        const int linha = t->rowAt(p);
-        bool entra = false;
-        for (int k : chaves)
-            entra = entra || Codigos.contains(t->value(linha, k).toString().trimmed());
-        if (!entra)
-            continue;
-        QVariantList v;
-        for (int f = 0; f < t->fieldCount(); ++f)
-            if (!t->field(f).calculated)
-                v << t->value(linha, f);
-        r->appendRow(v);
-    }
-    r->open();
-    return r;
-}
-
-QStringList ListasDeValoresColunas(const Dataset *OxCol)
-{
-    QStringList r;
-    if (!OxCol || !OxCol->isActive() || OxCol->fieldIndex(QStringLiteral("TIPFIL")) < 0
-        || OxCol->fieldIndex(QStringLiteral("CAMPO")) < 0)
-        return r;
-    for (int i = 0; i < OxCol->rowCount(); ++i) {
-        const QString tipo = OxCol->value(i, QStringLiteral("TIPFIL")).toString();
-        if (tipo.mid(1, 1).toUpper() != QLatin1String("V"))
-            continue;
-        const QString lista = OxCol->value(i, QStringLiteral("CAMPO")).toString().section(QLatin1Char(';'), 1, 1);
-        if (!r.contains(lista))
-            r << lista;
-    }
-    return r;
-}
-
-QStringList LinhaRegraPacote(const TRegras &r)
-{
-    auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
-    return {r.REGRA_COLUNA,       r.REGRA_OPERADOR,     r.REGRA_VAL_COL,      NumeroParaTexto(r.REGRA_VC_VALOR),
-            r.REGRA_VC_COLUNA,    r.ACAO_COLUNA,        QString::number(r.ACAO_CORFON), QString::number(r.ACAO_CORFUN),
-            sn(r.ACAO_CORFONNULL), sn(r.ACAO_CORFUNNULL), r.ACAO_ITALICO,       r.ACAO_NEGRITO,
-            r.ACAO_TACHADO,       r.REGRA_ACAO_CORFON,  r.REGRA_ACAO_CORFUN,  r.REGRA_ACAO_ITALICO,
-            r.REGRA_ACAO_NEGRITO, r.REGRA_ACAO_TACHADO};
-}
-
-ombrix::pacote::TConteudoPacote ConteudoPacoteAnalise(const TDocumentoAnalise &Doc, const TAnaliseExecutada &x,
-                                                      const TTabelasPacote &Tabelas, const QString &NomeEmpresa)
-{
-    namespace pk = ombrix::pacote;
-    pk::TConteudoPacote c;
-    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_SQL"));
-    c.OxSql = SubconjuntoTabela(Tabelas.Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, x.CodigosFontes);
-    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_LIS"));
-    c.OxLis = SubconjuntoTabela(Tabelas.ListaVariavel, {QStringLiteral("ARQUIVO")}, ListasDeValoresColunas(x.Colunas.get()));
-    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela DOM"));
-    c.OxDom = SubconjuntoTabela(Tabelas.Dominios, {QStringLiteral("CODARQ")}, x.CodigosFontes);
-    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_COL"));
-    c.OxCol = x.Colunas ? x.Colunas : std::make_shared<Dataset>();
-    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em PROPCONSULTA"));
-    if (x.Propriedades)
-        for (const auto &e : *x.Propriedades)
-            c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
-    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
-    for (const TRegraAnalise &g : x.Regras)
-        c.Regras << LinhaRegraPacote(RegraDaAnalise(g));
-    c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), x.CodigosFontes};
-    c.Vetores << pk::TVetorPacote{QStringLiteral("CB_TOTALIZARATE"), x.NiveisTotal};
-    c.Vetores << pk::TVetorPacote{QStringLiteral("LBFONTES"), x.TextosFontes};
-    c.Vetores << pk::TVetorPacote{QStringLiteral("CMEMOFILTRO"),
-                                  x.DescricaoFiltros.isEmpty() ? QStringList{QString()} : x.DescricaoFiltros};
-    c.Vetores << pk::TVetorPacote{QStringLiteral("LABELGRID"), {x.Titulo}};
-    c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {NomeEmpresa}};
-    if (!x.DiaMesAno.isEmpty())
-        c.Vetores << pk::TVetorPacote{QStringLiteral("CSQLDIAMESANO"), {x.DiaMesAno}};
-    c.Vetores << pk::TVetorPacote{QStringLiteral("VERSAO"), {pk::VersaoPacote()}};
-    if (x.ABC) {
-        c.Vetores << pk::TVetorPacote{QStringLiteral("PN_GRAFICOABC"), {QStringLiteral("ABC")}};
-        c.Vetores << pk::TVetorPacote{QStringLiteral("CGRAFICOCOLVALOR"), {x.CampoValorABC}};
-        c.Vetores << pk::TVetorPacote{QStringLiteral("CANALISARABC"), {x.CampoAnalisadoABC}};
-    }
-    c.Grade = x.Dados;
-    c.Formato = EscrevaAnaliseXml(Doc);
-    return c;
 }

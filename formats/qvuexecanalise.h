@@ -1,22 +1,30 @@
 #pragma once
-// The run of a saved analysis without windows: the document and the session in, the
-// result out. The document's tables become the sources of a query of their own, its
-// columns are ticked, its filter rows read as a saved format's run reads them, its
-// order, synthesis, counter and ABC choices fill a column work table of the run's own;
-// then the one run of a query (query/qvuexecucaofinal.h) builds and runs it and chooses
-// the ABC classes, the saved column properties going on the columns before the run, and
-// the virtual columns and colouring rules are applied to the result.
+// The run of a saved analysis, one for every door: the window (its run page and the last
+// wizard step of an opened analysis), Dravik's tasks, the packer and the command-line query.
+// Its steps, each the one home of what it does:
+//   - LeiaAnaliseExecucao: the document is read (its tables checked against the dictionary);
+//   - ApliqueAnaliseNaConsulta: the document's tables become the sources of a query, its
+//     columns are ticked, its filter rows read as a saved format's run reads them, its
+//     order, synthesis, counter and ABC choices fill the column work table;
+//   - ExecuteConsultaDaAnalise: the one run of a query (query/qvuexecucaofinal.h) builds the
+//     statement, asks the ABC total, runs it and chooses the ABC classes, the saved column
+//     properties going on the columns before the rows are asked; then the analysis applies
+//     to the rows: its virtual columns, column properties and colouring rules, the dressing
+//     of the fields, the sort and the record filter the grid kept ("F").
+// ExecuteAnalise chains them. The window runs its wizard's query through
+// ExecuteConsultaDaAnalise too (with the open analysis, or none) and only shows the
+// result and answers the questions.
 //
-// Nothing of the run is left in the process: the column registry and the query's
-// display settings that the statement builder fills are the run's own (the process's are
-// put back when it ends), so two runs in one process each get their own result. The task
-// runner, the packer and the command-line query call it; the windows only show a result.
+// Nothing of the run is left in the process: the column registry and the query's display
+// settings that the statement builder fills are the run's own unless the caller gives its
+// own (the window), so two runs in one process each get their own result.
 #include "core/qvucontexto.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_estado.h"
 #include "output/qvugrid.h"
 #include "query/qvuexecucao.h"
+#include "query/qvufiltroresultado.h"
 #include "query/qvufiltros.h"
 #include "query/qvumontaconsulta.h"
 #include "query/qvuordem.h"
@@ -55,6 +63,8 @@ private:
     TTabelasColunas m_tabelas;
 };
 
+struct TAnaliseExecutada;
+
 struct TEntradaExecucaoAnalise {
     // The session: dialect, prefixes, flags and the sink that receives the builder's
     // questions (a run without a person answers them) and the run's messages.
@@ -68,14 +78,25 @@ struct TEntradaExecucaoAnalise {
     // Values that replace the saved ones of filter and parameter rows, by
     // "CODTAB.NOMCPO" in upper case.
     QHash<QString, TFiltroAnalise> Valores;
-    // The virtual columns computed on the result (off: a caller that computes them on its
-    // own copy of the rows).
-    bool ColunasVirtuais = true;
     // The query and the column work table to build in: the workstation's, whose pages
     // then show the run's query (started anew first by the caller). None: the run's own.
     // Their hooks are the caller's again when the run ends.
     TAssistenteConsulta *Assistente = nullptr;
     TOrdemConsulta *Ordem = nullptr;
+    // Where the rows go and what they are shown with: the workstation's result set (with
+    // its own open hooks), its column registry and the virtual columns of its expression
+    // editor. None: the run's own, which the result then holds.
+    ombrix::dataset::Dataset *Resultado = nullptr;
+    TRegistroPropColuna *Registro = nullptr;
+    ombrix::query::TColunasVirtuais *Virtuais = nullptr;
+    // The record filter the analysis keeps is set on the rows by the run; off: the caller
+    // sets TAnaliseExecutada::FiltroSalvo through its own grid (the window).
+    bool AplicaFiltroSalvo = true;
+    // The caller's part: once the statement is built and its ABC total bound, before the
+    // rows are asked (Preparada); with the rows, once the analysis applied to them, before
+    // the run's closing log line (Mostra: the window shows the result).
+    std::function<void(const TConsultaMontada &Consulta)> Preparada;
+    std::function<void(const TConsultaMontada &Consulta, TAnaliseExecutada &Resultado)> Mostra;
 };
 
 // What a run gives: the rows and everything the outputs need to show them.
@@ -84,6 +105,8 @@ struct TAnaliseExecutada {
     // question was answered no), Cancelado after a cancel.
     bool Ok = false;
     bool Montada = false;      // the statement was built (Consulta holds it)
+    bool Executada = false;    // the statement was sent to the server
+    bool Aberto = false;       // its rows opened (maybe none)
     bool Cancelado = false;
     QString Erro;
 
@@ -104,8 +127,14 @@ struct TAnaliseExecutada {
     QList<TRegraAnalise> Regras;
     TPlanoColunas Plano;
     TTotaisGrid Totais;
-    // Whether a saved column carries a result filter (the grid applies it).
+    // Whether a saved column carries a result filter, and the filter the columns' kept
+    // filters make on the rows (set on the rows unless the caller sets it; Escolheu false:
+    // none filters).
     bool FiltroDinamico = false;
+    TFiltroResultado FiltroSalvo;
+    // The condition of that filter over calculated columns, evaluated by the rows' record
+    // filter as long as they live.
+    std::shared_ptr<TCondicaoCalculadas> CondicaoFiltro;
 
     // What the outputs show beside the rows.
     QString Titulo;            // above the grid
@@ -126,8 +155,36 @@ struct TAnaliseExecutada {
     std::shared_ptr<ombrix::query::TColunasVirtuais> Virtuais;
 };
 
-// Runs the analysis. Never throws: a fault of the document or of the server ends the
-// run with its message in Erro, given once through the session's sink too.
+// ---- the steps ------------------------------------------------------------------------------
+
+// Reads the analysis at Caminho; its dictionary tables must be in Dicionario (when given).
+// False with the reader's refusal in *Erro.
+bool LeiaAnaliseExecucao(const QString &Caminho, const TDicionario *Dicionario, TDocumentoAnalise &Doc, QString *Erro);
+
+// The document in the query A and its column work table O: sources, ticked columns, filter
+// rows (the values of Entrada.Valores first), the query's display settings, the order,
+// synthesis, counter and ABC choices. The sources' codes and texts go into r. Throws
+// ombrix::Erro when the document cannot be run as written (a table the dictionary lacks, a
+// filter that cannot apply, a query that cannot be built).
+void ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada, TAssistenteConsulta &A,
+                              TOrdemConsulta &O, TAnaliseExecutada &r);
+
+// Builds and runs the query of A and O, and applies the analysis Doc to its rows (none: a
+// query of the wizard that no analysis file holds; the rows stay as they came). Never throws:
+// a fault ends the run with its message in r.Erro, given once through the session's sink.
+void ExecuteConsultaDaAnalise(const TDocumentoAnalise *Doc, const TEntradaExecucaoAnalise &Entrada,
+                              TAssistenteConsulta &A, TOrdemConsulta &O, TAnaliseExecutada &r);
+
+// The saved virtual columns of Doc made on the rows in Colunas (their work-table rows in
+// OxCol, their properties in Registro); the text naming those that could not be built goes
+// through the session's sink. The viewer's package opening uses it too.
+void ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto,
+                                  ombrix::query::TColunasVirtuais &Colunas, ombrix::dataset::Dataset &Dados,
+                                  ombrix::dataset::LocalTable *OxCol, TRegistroPropColuna &Registro);
+
+// Every step: the analysis run into the result. Never throws: a fault of the document or of
+// the server ends the run with its message in Erro, given once through the session's sink
+// too.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
 
 // The filter row of the column saved in the analysis: the first FILTROSQL of its COLUNA,
@@ -146,11 +203,6 @@ QStringList ColunasDesconhecidasConsulta(const TDocumentoAnalise &Doc, const TMo
 struct TAplicacaoAnalise;
 void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op,
                               const TContextoSessao &Contexto);
-// The same on the registry of the analysis' built query, before the run (the virtual
-// columns, made on the rows, take theirs once made): a column the file gives no position
-// keeps its place in the statement.
-void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
-                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op, const TContextoSessao &Contexto);
 
 // The result's columns and virtual columns as expressions name them (the columns by their
 // qualified names in the query's registry).
@@ -160,14 +212,6 @@ QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Regis
 // A saved virtual column as the column editor adds it, its expression naming the result's
 // columns (Campos).
 ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &Coluna, const QList<TCampoExpressao> &Campos);
-// Adds the saved virtual columns of the document to the editor's columns, in order (each
-// logged through Log when given). A column whose expression cannot be built (a syntax
-// error, a number that does not convert) is added all the same, in error, so that it can
-// be corrected; the result is the one message that names them all, empty when every
-// column was built.
-QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, const TDocumentoAnalise &Doc,
-                                      const QList<TCampoExpressao> &Campos,
-                                      const std::function<void()> &Log = nullptr);
 // "Ocorreu um erro ao apresentar a coluna virtual ..." for one caption; for several, one
 // text naming the first ten and counting the others.
 QString TextoColunasVirtuaisComErro(const QStringList &Descricoes);
@@ -175,33 +219,3 @@ QString TextoColunasVirtuaisComErro(const QStringList &Descricoes);
 // The rules as the result grid and the package hold them.
 struct TRegras;
 TRegras RegraDaAnalise(const TRegraAnalise &Regra);
-
-// ---- the package of a result ------------------------------------------------------------------
-
-namespace ombrix::pacote {
-struct TConteudoPacote;
-}
-
-// The dictionary tables of the local cache whose rows a package carries (subsets for
-// the query's tables).
-struct TTabelasPacote {
-    ombrix::dataset::LocalTable *Relaciona = nullptr;     // OX_SQL
-    ombrix::dataset::LocalTable *ListaVariavel = nullptr; // OX_LIS
-    ombrix::dataset::LocalTable *Dominios = nullptr;      // OX_DOM
-};
-
-// A copy of the records of a table whose field (any of Campos) holds one of the codes.
-std::shared_ptr<ombrix::dataset::Dataset> SubconjuntoTabela(ombrix::dataset::LocalTable *Tabela,
-                                                            const QStringList &Campos, const QStringList &Codigos);
-// The value lists that the filters of the work table use: the part of CAMPO between its
-// first and second ";" of the rows whose filter kind's second letter is "V".
-QStringList ListasDeValoresColunas(const ombrix::dataset::Dataset *OxCol);
-// One row of REGRAS of a rule.
-QStringList LinhaRegraPacote(const TRegras &Regra);
-
-// What a package of the run holds: the metadata subsets, the work table, the column
-// properties and rules, the named lists the viewer restores, the rows and the document.
-// NomeEmpresa is the company the package is made for; NiveisTotal the items of the print
-// options' total levels.
-ombrix::pacote::TConteudoPacote ConteudoPacoteAnalise(const TDocumentoAnalise &Doc, const TAnaliseExecutada &Execucao,
-                                                      const TTabelasPacote &Tabelas, const QString &NomeEmpresa);

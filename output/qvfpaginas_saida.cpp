@@ -693,13 +693,12 @@ void TPaginaGrid::AtiveFiltroNovo()
     AplicaFiltroDinamico(true);
 }
 
-void TPaginaGrid::ApliqueFiltroSalvo()
+void TPaginaGrid::ApliqueFiltroSalvo(const QString &Filtro, const QString &Expressao, const QString &Descricao)
 {
     if (!m_dados || !m_busca)
         return;
     m_busca->LiberaListas();
-    if (!m_busca->ConfirmeFiltroSalvo())
-        return;
+    m_busca->DefinaFiltroSalvo(Filtro, Expressao, Descricao);
     AtiveFiltroNovo();
 }
 

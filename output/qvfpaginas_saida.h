@@ -55,9 +55,12 @@ public:
     virtual QString ObtemFiltro() { return {}; }
     virtual QString ObtemExpressaoFiltro() { return {}; }
     virtual QString DescricaoBusca() { return {}; }
-    // The result filter saved with the open analysis: the form builds its rows from the
-    // columns' saved filters and confirms them (false: nothing to apply).
-    virtual bool ConfirmeFiltroSalvo() { return false; }
+    // The result filter the open analysis keeps, made by its run from the columns' kept
+    // filters: the form takes it as its own, as if its rows had been confirmed.
+    virtual void DefinaFiltroSalvo(const QString & /*Filtro*/, const QString & /*Expressao*/,
+                                   const QString & /*Descricao*/)
+    {
+    }
     // The result's columns changed: the form makes its filter again over the columns
     // present (false: no filter is left).
     virtual bool RefacaFiltro() { return false; }
@@ -91,9 +94,11 @@ public:
     // into the column registry, before a reader of the registry saves or prints it.
     virtual void AtualizarPropriedadeConsultaMemoria() = 0;
     virtual void DefinaTextoSelecionados(const QString &Texto) = 0;
-    // Paints every cell again; applies the result filter saved with the open analysis.
+    // Paints every cell again; switches on the result filter the run of the open analysis
+    // made from its columns' kept filters (the dataset's filter text, the condition over
+    // calculated columns, the description under the grid).
     virtual void RedesenheGrid() = 0;
-    virtual void ApliqueFiltroSalvo() = 0;
+    virtual void ApliqueFiltroSalvo(const QString &Filtro, const QString &Expressao, const QString &Descricao) = 0;
     // The description of the query's own filters (shown while no dynamic filter is on).
     virtual QString DescricaoDosFiltrosDaConsulta() const = 0;
     // The page's texts: the title, the filter memo, the label of the grid.
@@ -193,7 +198,7 @@ public:
     void bt_AplicarFiltroClick();
     void AplicaFiltroDinamico(bool Ativa);
     // Applies the result filter saved with the open analysis after its run.
-    void ApliqueFiltroSalvo() override;
+    void ApliqueFiltroSalvo(const QString &Filtro, const QString &Expressao, const QString &Descricao) override;
     // The record filter on the page's dataset: its value, and a new result or analysis
     // shown unfiltered (both filter buttons released, the evaluator freed).
     const TFiltroGrid &FiltroGrid() const { return m_filtro; }

@@ -341,12 +341,13 @@ TNiveisOrdem NiveisOrdenacao(const TRegistroPropColuna &Registro, int *Quantidad
     int n = 0;
     for (const auto &e : Registro) {
         const QString &k = e.Objeto->PP_ORDERBY;
-        if (k.isEmpty())
+        // A key without a level (the "C0" a saved column without a sort carries) sorts
+        // nothing and takes no level.
+        const int nivel = k.mid(1, 1).toInt();
+        if (k.isEmpty() || nivel < 1 || nivel > MaximoNiveisOrdem)
             continue;
         ++n;
-        const int nivel = k.mid(1, 1).toInt();
-        if (nivel >= 1 && nivel <= MaximoNiveisOrdem)
-            niveis[size_t(nivel - 1)] = e.Objeto.get();
+        niveis[size_t(nivel - 1)] = e.Objeto.get();
     }
     if (Quantidade)
         *Quantidade = n;

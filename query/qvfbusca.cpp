@@ -10,6 +10,7 @@
 #include "platform/dataset/dataset.h"
 #include "query/qvucondicoes.h"
 #include "query/qvufiltros.h"
+#include "query/qvufiltroresultado.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,38 +45,6 @@ QToolButton *botao(QWidget *pai, const char *nome, const QString &texto, const Q
     return b;
 }
 
-bool comeca(const QString &Nome, const QString &Prefixo)
-{
-    return Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
-}
-
-// The data kind of a result field as the filter rows know it.
-QString tipoDado(ombrix::dataset::FieldKind Kind)
-{
-    using ombrix::dataset::FieldKind;
-    if (ombrix::dataset::isTextKind(Kind))
-        return QStringLiteral("A");
-    switch (Kind) {
-    case FieldKind::Date: return QStringLiteral("D");
-    case FieldKind::DateTime:
-    case FieldKind::TimeStamp: return QStringLiteral("@");
-    case FieldKind::Boolean: return QStringLiteral("L");
-    default: return QStringLiteral("N");
-    }
-}
-
-// A row's value as its edit shows it: dates as dd/mm/yyyy (with the time when it is not
-// midnight), hours as hh:mm.
-QString TextoValorFiltro(const QVariant &Valor)
-{
-    switch (Valor.typeId()) {
-    case QMetaType::QDate: return Valor.toDate().isValid() ? DataHoraParaTexto(Valor.toDate()) : QString();
-    case QMetaType::QDateTime:
-        return Valor.toDateTime().isValid() ? DataHoraParaTexto(Valor.toDateTime()) : QString();
-    case QMetaType::QTime: return Valor.toTime().isValid() ? Valor.toTime().toString(QStringLiteral("HH:mm")) : QString();
-    default: return Valor.toString();
-    }
-}
 } // namespace
 
 TfrmBusca::TfrmBusca(QWidget *parent) : QDialog(parent)
@@ -509,31 +478,14 @@ void TfrmBusca::PrepareFiltroConsulta()
     LiberaListas();
     bt_Pesquisa->setVisible(false);
     Notebook->setVisible(false);
-    if (DataSet) {
-        static const TDicionario semDicionario;
-        for (int i = 0; i < DataSet->fieldCount(); ++i) {
-            const ombrix::dataset::Field &f = DataSet->field(i);
-            if (!f.visible)
-                continue;
-            const TPropriedadesColuna *p = Colunas ? Colunas->Find(f.name) : nullptr;
-            const std::optional<TColunaDicionario> coluna =
-                ColunaFiltroResultado(f.name, tipoDado(f.kind), Prefixos, p, Dicionario);
-            if (!coluna)
-                continue;
-            const QString rotulo = !p->PP_NOMUSU.isEmpty() ? p->PP_NOMUSU : f.label();
-            TContextoFiltro ctx;
-            ctx.Origem = QStringLiteral("F");
-            ctx.FiltroIdx = p->FILTROIDX;
-            ctx.FiltroDe = p->FILTRODE;
-            ctx.FiltroAte = p->FILTROATE;
-            TLinhaFiltro fl = CriaListaFiltros(Dicionario ? *Dicionario : semDicionario, *coluna, coluna->TIPDAD,
-                                               QStringLiteral("00"), ctx);
-            fl.Label = fl.Hint = QString(rotulo).replace(QLatin1Char('~'), QLatin1Char(' '));
-            TLinha &l = novaLinha(rotulo, TextosOperadores(fl.Operadores));
-            l.Campo = f.name;
+    if (DataSet && Colunas) {
+        for (const TLinhaFiltroCampo &c : LinhasFiltroResultado(*DataSet, *Colunas, Prefixos, Dicionario)) {
+            const TLinhaFiltro &fl = c.Filtro;
+            TLinha &l = novaLinha(c.Rotulo, TextosOperadores(fl.Operadores));
+            l.Campo = c.Campo;
             l.Filtro = fl;
-            l.Texto = ombrix::dataset::isTextKind(f.kind);
-            l.Calculada = comeca(f.name, Prefixos.Expressao);
+            l.Texto = c.Texto;
+            l.Calculada = c.Calculada;
             const int n = int(Linhas.size()) - 1;
             const QString tipo = fl.TipoFiltro.left(1);
             if (tipo == u"D" || tipo == u"V") {
@@ -559,7 +511,5 @@ bool TfrmBusca::ExecuteFiltroConsulta(QWidget *Pai)
 {
     PrepareFiltroConsulta();
     Q_UNUSED(Pai);
-    if (PaginaExecucao && PaginaExecucao())
-        return false;
     return exec() == QDialog::Accepted;
 }

@@ -64,10 +64,6 @@ public:
     // chosen for each column is kept (none: no column is offered).
     TRegistroPropColuna *Colunas = nullptr;
     TPrefixosColuna Prefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
-    // True while a run of a saved format is under way (the run page, or the wizard's last
-    // step of one opened to edit): the result filter then builds its rows from the
-    // columns' saved filters without showing the form.
-    std::function<bool()> PaginaExecucao;
     // The last statement of a lookup, as text (the main form's "last statement").
     QString UltimaSQL;
 

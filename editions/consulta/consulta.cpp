@@ -94,12 +94,8 @@ QHash<QString, QString> legendasDoResultado(const Dataset &Dados)
 int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConexaoAntecipada *Antecipada,
                    const TDicionario &Dicionario, TEncerramentoSemJanela &Encerramento, QTextStream &Saida)
 {
-    OpcoesLeituraAnalise op;
-    op.caminho = o.Analise;
-    op.tabelaExiste = [&Dicionario](const QString &Codigo) { return Dicionario.Tabela(Codigo) != nullptr; };
     TDocumentoAnalise doc;
-    QString erro;
-    if (LeiaArquivoAnalise(o.Analise, op, doc, &erro) != ResultadoAnalise::Ok)
+    if (QString erro; !LeiaAnaliseExecucao(o.Analise, &Dicionario, doc, &erro))
         throw Erro(erro);
     TEntradaExecucaoAnalise e;
     e.Contexto = &Sessao.Contexto();

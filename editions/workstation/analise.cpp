@@ -289,13 +289,9 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
     // since the login).
     if (A.Dicionario.Tabelas().isEmpty() && A.OrigemDicionario)
         A.CarregaDicionario(A.OrigemDicionario());
-    OpcoesLeituraAnalise op;
-    op.caminho = Caminho;
-    op.tabelaExiste = [&A](const QString &Codigo) { return A.Dicionario.Tabela(Codigo) != nullptr; };
-    op.log = [](const QString &l) { GravaLog(l); };
     TDocumentoAnalise d;
     QString msg;
-    if (LeiaArquivoAnalise(Caminho, op, d, &msg) != ResultadoAnalise::Ok) {
+    if (!LeiaAnaliseExecucao(Caminho, &A.Dicionario, d, &msg)) {
         // The messages of the reading of a format file carry the reading's own title.
         MostraMensagem(msg, tituloLeitura(), TTipoMensagem::Erro, Form.ArvoreExecucao(),
                        false);
@@ -420,50 +416,31 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
     }
 }
 
-void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise)
+void MostreAnaliseAberta(TServicosShell &Form, TAnalise &Analise, const TAnaliseExecutada &Execucao)
 {
     const TDocumentoAnalise *d = Analise.DocumentoAberto();
     if (!d)
         return;
-    TrateColunasVirtuais(Form, Analise, *d);
-    TRegistroPropColuna &colunas = Analise.Resultado.Propriedades.Colunas;
-    // A column the file gives no position (an ABC or counter column of the run) keeps its
-    // place in the result among the positions the file gives.
-    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); g && g->Dados())
-        for (int i = 0; i < g->Dados()->fieldCount(); ++i)
-            if (TPropriedadesColuna *p = colunas.Find(g->Dados()->field(i).name))
-                p->PP_INDCOL = i;
-    TAplicacaoAnalise op;
-    op.log = [](const QString &l) { GravaLog(l); };
-    const ombrix::query::TColunasVirtuais *virtuais = &Analise.ColunasVirtuais();
-    op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
-    // Oracle with break levels: the percent columns sit after their base columns.
-    op.ColunasPercentuais = !Analise.Ordem->QuebrasEscolhidas().isEmpty();
-    op.PrefixoColuna = Form.Contexto().Prefixos.Coluna;
-    op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
-    try {
-        AplicaPropriedadesAnalise(*d, colunas, op);
-    } catch (const ombrix::Erro &e) {
-        // A version-1 width that is no number: the columns keep what they had. The run
-        // applied the same properties before it ran and reported it then: logged only.
-        GravaLog(e.mensagem());
-    }
-    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, d->Abc);
+    // The virtual columns the run made in the analysis' editor.
+    ColunasVirtuaisAplicadas(Analise);
+    auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+    AplicaGraficoABCSalvo(g, Analise, d->Abc);
     TListaRegras &regras = Analise.Regras;
     regras.Clear();
-    for (const TRegraAnalise &g : RegrasAplicaveis(*d, colunas, op.log)) {
-        const TRegras r = RegraDaAnalise(g);
-        regras.Add(r.ACAO_COLUNA, r);
+    for (const TRegraAnalise &r : Execucao.Regras) {
+        const TRegras regra = RegraDaAnalise(r);
+        regras.Add(regra.ACAO_COLUNA, regra);
     }
-    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
-        g->HabilitaFiltroRegras(!regras.isEmpty());
-        g->TrataColunas();
-        AtualizeColunasVirtuais(Analise);
-        g->RedesenheGrid();
-        // A column saved with a result filter: the filter is applied to the new result.
-        if (op.FiltroDinamico)
-            g->ApliqueFiltroSalvo();
-    }
+    if (!g)
+        return;
+    g->HabilitaFiltroRegras(!regras.isEmpty());
+    g->TrataColunas();
+    AtualizeColunasVirtuais(Analise);
+    g->RedesenheGrid();
+    // The record filter the analysis kept, as the run made it from its columns.
+    if (Execucao.FiltroSalvo.Escolheu)
+        g->ApliqueFiltroSalvo(Execucao.FiltroSalvo.Filtro, Execucao.FiltroSalvo.Expressao,
+                              Execucao.FiltroSalvo.Descricao);
 }
 
 TDocumentoAnalise AnaliseAtual(TServicosShell &Form, TAnalise &Analise) { return monteAnalise(Form, Analise); }

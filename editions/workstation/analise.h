@@ -19,8 +19,10 @@ class TPaginaAbreFormato;
 // The library page opens saved analyses into Analise; the save items write it. It takes
 // the form itself: it adds items to the form's save menu and follows its "Salvar" signal.
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbreFormato &Biblioteca);
-// After a run that showed its rows.
-void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise);
+// After a run that showed its rows: what the run of the open analysis gave them (virtual
+// columns, rules, the ABC chart's settings, the record filter kept) shown on the grid page.
+struct TAnaliseExecutada;
+void MostreAnaliseAberta(TServicosShell &Form, TAnalise &Analise, const TAnaliseExecutada &Execucao);
 // The open query as an analysis, for the save routine (what the screens do not hold comes
 // from the file it was opened from).
 TDocumentoAnalise AnaliseAtual(TServicosShell &Form, TAnalise &Analise);

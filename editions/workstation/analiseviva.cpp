@@ -270,24 +270,17 @@ void TrateColunasVirtuais(TServicosShell &Form, TAnalise &Analise, const TDocume
     TResultadoGrid *g = grade(Form);
     if (!g || !g->Dados())
         return;
-    TColunasVirtuais &cv = Analise.ColunasVirtuais();
-    cv.LimpeColunasVirtuais();
-    cv.OxCol = Form.TabelasCache().tb_TodosCampos;
-    cv.Registro = &Analise.Resultado.Propriedades.Colunas;
-    cv.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
-    cv.ExcluaLinhasVirtuais();
-    GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
-    cv.SetValores(g->Dados());
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Analise.Resultado.Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
-    // The columns that could not be built are named together, in one message.
-    if (const QString falhas = AdicioneColunasVirtuaisSalvas(
-            cv, Doc, campos, [] { GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao")); });
-        !falhas.isEmpty())
-        MostraMensagem(falhas, QStringLiteral("Atenção"), TTipoMensagem::Informacao);
+    ApliqueColunasVirtuaisSalvas(Doc, Form.Contexto(), Analise.ColunasVirtuais(), *g->Dados(),
+                                 Form.TabelasCache().tb_TodosCampos, Analise.Resultado.Propriedades.Colunas);
+    ColunasVirtuaisAplicadas(Analise);
+    GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
+}
+
+void ColunasVirtuaisAplicadas(TAnalise &Analise)
+{
     // The cube views and visible summaries name virtual columns by their saved names.
     traduzaCuboSalvo(Analise);
     Analise.VirtuaisAplicadas = true;
-    GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
 }
 
 void AtualizeColunasVirtuais(TAnalise &Analise)

@@ -30,8 +30,12 @@ void AcrescenteEstadoVivo(TServicosShell &Form, TAnalise &Analise, TDocumentoAna
 void GuardeCuboVivo(TServicosShell &Form, TAnalise &Analise);
 // An analysis just read (and accepted): its cube views, key columns and export options.
 void AplicaEstadoAberto(TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc);
-// After a run that showed rows: the saved virtual columns into the expression editor,
-// computed on the grid's result; names in the cube views follow the new field names.
+// A package's result shown: the saved virtual columns into the expression editor, computed
+// on the grid's result (the run of an analysis makes them there itself); then, as after
+// every run, ColunasVirtuaisAplicadas.
 void TrateColunasVirtuais(TServicosShell &Form, TAnalise &Analise, const TDocumentoAnalise &Doc);
+// The virtual columns of the analysis were made on its new result: names in the cube views
+// follow the new field names, and a save takes the columns from the editor.
+void ColunasVirtuaisAplicadas(TAnalise &Analise);
 // Once the grid is dressed: the virtual columns compute their values from the rows anew.
 void AtualizeColunasVirtuais(TAnalise &Analise);

@@ -12,10 +12,8 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvulogconsulta.h"
 #include "platform/erro.h"
+#include "query/qvuassistente.h"
 #include "query/qvuexecucao.h"
-#include "query/qvuexecucaofinal.h"
-#include "query/qvucamposexpr.h"
-#include "formats/qvuanalise_aplica.h"
 #include "formats/qvuexecanalise.h"
 #include "query/qvufragmentosql.h"
 #include "query/qvumontaconsulta.h"
@@ -91,59 +89,64 @@ TExecucaoConsulta ExecucaoDaEstacao(TServicosShell &Form)
     return e;
 }
 
-std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &Analise)
-{
-    TAssistenteConsulta &Assistente = *Analise.Assistente;
-    TOrdemConsulta &Ordem = *Analise.Ordem;
-    TContextoSessao &ctx = Form.Contexto();
-    TRegistroPropColuna &registro = Analise.Resultado.Propriedades.Colunas;
-    // The open analysis, whose saved column properties go on the columns before the run.
-    TAnalise &analise = Analise;
-    const TDocumentoAnalise *doc = analise.DocumentoAberto();
-    TAplicacaoAnalise op;
-    op.log = [](const QString &l) { GravaLog(l); };
-    const ombrix::query::TColunasVirtuais *virtuais = &analise.ColunasVirtuais();
-    op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
-    op.ColunasPercentuais = !Ordem.QuebrasEscolhidas().isEmpty();
-    op.PrefixoColuna = ctx.Prefixos.Coluna;
-    op.PrefixoExpressao = ctx.Prefixos.Expressao;
+namespace {
 
-    TEntradaConsultaFinal f;
-    f.Assistente = &Assistente;
-    f.Ordem = &Ordem;
-    f.Registro = &registro;
-    f.Execucao = ExecucaoDaEstacao(Form);
-    f.Execucao.Resultado = Analise.Resultado.qr_SQLGrid;
-    if (!analise.Caminho.isEmpty())
-        f.Execucao.NomeConsulta = QFileInfo(analise.Caminho).fileName();
-    f.ArquivosTemporarios = &Analise.Resultado.ArquivosExtraidos;
-    f.Preparada = [&](const TConsultaMontada &Montada) {
-        if (doc)
-            AplicaAnaliseAntesDaExecucao(*doc, Montada, registro, op, ctx);
+// What the window shows of a run with rows, once the analysis applied to them.
+void mostre(TServicosShell &Form, TAnalise &Analise, const TConsultaMontada &Montada, const TAnaliseExecutada &r)
+{
+    Analise.Resultado.Selecionados = r.Selecionados;
+    GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
+    GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
+    GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
+    MostreResultado(Form, Analise, Montada);
+    MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, Montada.ABC);
+    // The open analysis' virtual columns, rules, chart settings and record filter.
+    MostreAnaliseAberta(Form, Analise, r);
+}
+
+} // namespace
+
+TEntradaExecucaoAnalise EntradaExecucaoEstacao(TServicosShell &Form, TAnalise &Analise)
+{
+    TEntradaExecucaoAnalise e;
+    e.Contexto = &Form.Contexto();
+    e.Dicionario = &Analise.Assistente->Dicionario;
+    e.Execucao = ExecucaoDaEstacao(Form);
+    if (!Analise.Caminho.isEmpty())
+        e.Execucao.NomeConsulta = QFileInfo(Analise.Caminho).fileName();
+    e.Assistente = Analise.Assistente;
+    e.Ordem = Analise.Ordem;
+    e.Resultado = Analise.Resultado.qr_SQLGrid;
+    e.Registro = &Analise.Resultado.Propriedades.Colunas;
+    e.Virtuais = &Analise.ColunasVirtuais();
+    e.AplicaFiltroSalvo = false;
+    TServicosShell *form = &Form;
+    TAnalise *analise = &Analise;
+    e.Preparada = [analise](const TConsultaMontada &Montada) {
         // The proportion columns show only with "Apresentar Proporção".
-        Analise.Resultado.OcultaProporcoes = !Montada.MostraProporcao;
+        analise->Resultado.OcultaProporcoes = !Montada.MostraProporcao;
         try {
             const TComandoSQL c = Montada.Sql.Comando();
-            Analise.Resultado.qr_SqlEXP->SQL = c.Texto;
-            Analise.Resultado.qr_SqlEXP->Parametros = c.Parametros;
+            analise->Resultado.qr_SqlEXP->SQL = c.Texto;
+            analise->Resultado.qr_SqlEXP->Parametros = c.Parametros;
         } catch (const ombrix::Erro &) {
             // The run reports why the statement cannot run.
         }
     };
-    // What follows a run with rows (the classes chosen), before its closing log line.
-    f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
-        Analise.Resultado.Selecionados = Execucao.Selecionados;
-        GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
-        GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
-        GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
-        MostreResultado(Form, Analise, Montada);
-        MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, Montada.ABC);
-        // The open analysis' virtual columns, column properties and rules.
-        AplicaAnaliseAberta(Form, Analise);
-        return true;
+    e.Mostra = [form, analise](const TConsultaMontada &Montada, TAnaliseExecutada &r) {
+        mostre(*form, *analise, Montada, r);
     };
-    const TConsultaFinalExecutada r = MonteEExecuteConsulta(f);
-    if (r.Executada && !r.Execucao.Aberto && EhCliente())
+    return e;
+}
+
+std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &Analise)
+{
+    // The open analysis (none for a query of the wizard alone) applies to the rows.
+    const TEntradaExecucaoAnalise e = EntradaExecucaoEstacao(Form, Analise);
+    TAnaliseExecutada r;
+    ExecuteConsultaDaAnalise(Analise.DocumentoAberto(), e, *Analise.Assistente, *Analise.Ordem, r);
+    Analise.Resultado.ArquivosExtraidos += r.ArquivosTemporarios;
+    if (r.Executada && !r.Aberto && EhCliente())
         Form.HabilitaSalvarEEnviar();
     if (!r.Ok)
         return std::nullopt;

@@ -18,6 +18,15 @@ class TAnalise;
 // caller's.
 TExecucaoConsulta ExecucaoDaEstacao(TServicosShell &Form);
 
+// A run of the analysis open in this workstation (formats/qvuexecanalise.h): its session,
+// dictionary, query and column work table, result set, column registry and virtual columns
+// are the form's and the analysis'; the kept record filter goes to the grid; once built, the
+// statement becomes the last one; with the rows, the grid page shows them (what the
+// analysis gave them: virtual columns, rules, sort, record filter, ABC chart). Nothing of
+// the analysis is applied here: the run applies it, the window shows and asks.
+struct TEntradaExecucaoAnalise;
+TEntradaExecucaoAnalise EntradaExecucaoEstacao(TServicosShell &Form, TAnalise &Analise);
+
 // Runs the query (the ABC statements when the ABC list has columns).
 // The page to show next (the grid) when the query returned rows; none to stay (a question
 // answered No, an error already shown, an empty result).

@@ -12,6 +12,7 @@
 #include "core/qvusessaosemjanela.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
+#include "formats/qvupacoteanalise.h"
 #include "formats/qvupacote.h"
 #include "formats/ucompact.h"
 #include "output/qvuexporte.h"
@@ -123,12 +124,8 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     TDicionario dicionario;
     dicionario.Carrega(TDicionario::DoCache(sessao.Modulo().Cache));
     TDocumentoAnalise doc;
-    OpcoesLeituraAnalise op;
-    op.caminho = analise;
-    op.tabelaExiste = [&dicionario](const QString &Codigo) { return dicionario.Tabela(Codigo) != nullptr; };
-    op.log = [](const QString &l) { GravaLog(l); };
     QString erro;
-    if (LeiaArquivoAnalise(analise, op, doc, &erro) != ResultadoAnalise::Ok)
+    if (!LeiaAnaliseExecucao(analise, &dicionario, doc, &erro))
         return falha(erro);
 
     TEntradaExecucaoAnalise e;

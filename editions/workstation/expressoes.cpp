@@ -8,6 +8,7 @@
 #include "query/qvfcpoex.h"
 #include "query/qvuassistente.h"
 #include "query/qvucamposexpr.h"
+#include "query/qvufiltroresultado.h"
 
 #include <memory>
 
@@ -30,14 +31,18 @@ public:
     }
     // The form over this page's result; its rows are built with ExecuteFiltroConsulta.
     bool ExecuteFiltroConsulta() override { return busca().ExecuteFiltroConsulta(m_pagina.window()); }
-    // After the run of a saved analysis the rows start from the saved filters; while the
-    // run is under way (from the run page, or from the last wizard step of an analysis
-    // opened to edit) the form stays hidden and its rows are confirmed as they are.
-    bool ConfirmeFiltroSalvo() override
+    // The filter the run of the open analysis made from the columns' kept filters: the
+    // form's own, its rows built anew from the columns when it shows next.
+    void DefinaFiltroSalvo(const QString &Filtro, const QString &Expressao, const QString &Descricao) override
     {
         TfrmBusca &b = busca();
-        b.ExecuteFiltroConsulta(m_pagina.window());
-        return b.ConfirmeBusca();
+        b.LiberaListas();
+        b.FiltroRegistro = Filtro;
+        b.FiltroExpressao = Expressao;
+        b.DescricaoBusca = b.DescricaoConsulta;
+        if (!b.DescricaoBusca.isEmpty() && !Descricao.isEmpty())
+            b.DescricaoBusca += QStringLiteral("\r\n");
+        b.DescricaoBusca += Descricao;
     }
     bool RefacaFiltro() override { return busca().RefacaFiltroConsulta(); }
     QString ObtemFiltro() override { return form().ObtemFiltro(); }
@@ -46,40 +51,13 @@ public:
 
     bool CompilaFiltroVirtual(const QString &Expressao) override
     {
-        m_avaliador.SetExpression(QString());
-        if (Expressao.trimmed().isEmpty() || !m_pagina.Dados())
-            return false;
-        m_fonte = std::make_unique<TPSEvDadosResultado>(*m_pagina.Dados());
-        m_lista = {m_fonte.get()};
-        m_avaliador.Datasets = &m_lista;
-        try {
-            m_avaliador.SetExpression(Expressao);
-        } catch (const ombrix::Erro &) {
-            return false;
-        }
-        return m_avaliador.Compiled();
+        return m_pagina.Dados() && m_condicao.Compile(*m_pagina.Dados(), Expressao);
     }
     bool AvaliaFiltroVirtual(const ombrix::dataset::Dataset &, int Linha, QString *Erro) override
     {
-        // A condition over a column removed since goes with it, as the dataset's own
-        // filter drops a condition naming a removed field.
-        if (!m_fonte || !m_fonte->CamposPresentes())
-            return true;
-        m_fonte->SetRow(Linha);
-        TPSEvResult r;
-        try {
-            m_avaliador.Evaluate(r);
-        } catch (const ombrix::Erro &e) {
-            *Erro = e.mensagem();
-            return false;
-        }
-        if (r.Kind != ekBoolean) {
-            *Erro = QStringLiteral("Error in expression");
-            return false;
-        }
-        return r.BoolValue;
+        return m_condicao.Avalie(Linha, Erro);
     }
-    void LiberaFiltroVirtual() override { m_fonte.reset(); }
+    void LiberaFiltroVirtual() override { m_condicao.Libere(); }
 
 private:
     // The page's search form, made on first use.
@@ -92,10 +70,6 @@ private:
     TfrmBusca &busca()
     {
         TfrmBusca &b = form();
-        TServicosShell *main = &m_main;
-        // The form shows over the result page alone: a run started from another page (the
-        // run page, a wizard step) confirms the saved rows without it.
-        b.PaginaExecucao = [main] { return main->PaginaAtual() != TIdPagina::pgGrid; };
         b.DataSet = m_pagina.Dados();
         b.Alteracoes = &m_analise.Alteracoes;
         b.Colunas = &m_pagina.Propriedades().Colunas;
@@ -111,9 +85,7 @@ private:
     TAnalise &m_analise;
     TPaginaGrid &m_pagina;
     std::unique_ptr<TfrmBusca> m_form;
-    std::unique_ptr<TPSEvDadosResultado> m_fonte;
-    TPSEvDatasetList m_lista;
-    TPSEvaluator m_avaliador;
+    TCondicaoCalculadas m_condicao;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
 #include "formats/qvuexecanalise.h"
+#include "formats/qvupacoteanalise.h"
 #include "formats/qvupacote.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuexpsac.h"

@@ -82,6 +82,17 @@ inline bool entraNaEstacao(TfrmLogoAppForm &Form, Server S)
     return true;
 }
 
+// A workstation on server S, as a test drives it: the data module, the workstation's
+// extensions (the open analyses of Estacao) and the main form, with ANA logged in and the
+// form on the format library. Entrou is false, with the reason in the test's log, when
+// either failed.
+struct EstacaoLogada : Estacao {
+    explicit EstacaoLogada(Server S) : Entrou(entraNaEstacao(Form, S)) {}
+    TdmLogoAppForm Modulo;
+    TfrmLogoAppForm Form{nullptr, &Modulo, Extensoes};
+    bool Entrou;
+};
+
 // A click on an enabled button, as a user gives it; false when the button is disabled.
 inline bool clique(QAbstractButton *Botao)
 {

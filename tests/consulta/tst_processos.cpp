@@ -2,8 +2,11 @@
 // user that start together on an empty metadata cache, the system's end signal while its
 // statement waits for a lock, an output closed early, the order saved on a column of an
 // analysis.
+#include "tests/common/espera.h"
 #include "tests/common/programa.h"
+#include "tests/common/repasse.h"
 #include "tests/common/testdb.h"
+#include "tests/common/trava.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,8 +15,6 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,110 +69,6 @@ QStringList pastasDeTrabalho(const QTemporaryDir &Casa)
 {
     return QDir(Casa.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("ox_col_*")}, QDir::AllEntries | QDir::Hidden);
 }
-
-// A session of its own that holds ESTOQUE locked, so that a read of it waits, until it
-// is released.
-class TravaEstoque
-{
-public:
-    explicit TravaEstoque(Server S) : m_servidor(S)
-    {
-        m_conexao = ombrix::test::openServer(S, QStringLiteral("trava_estoque"), &m_erro);
-        if (!m_conexao.isOpen())
-            return;
-        QSqlQuery q(m_conexao);
-        const bool ok = S == Server::MariaDB
-                            ? q.exec(QStringLiteral("LOCK TABLES ESTOQUE WRITE"))
-                            : m_conexao.transaction() && q.exec(QStringLiteral("LOCK TABLE ESTOQUE IN ACCESS EXCLUSIVE MODE"));
-        if (!ok)
-            m_erro = q.lastError().text();
-    }
-    ~TravaEstoque() { Solta(); }
-    QString Erro() const { return m_erro; }
-    void Solta()
-    {
-        if (!m_conexao.isValid())
-            return;
-        if (m_servidor == Server::MariaDB)
-            QSqlQuery(m_conexao).exec(QStringLiteral("UNLOCK TABLES"));
-        else
-            m_conexao.rollback();
-        m_conexao.close();
-        m_conexao = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("trava_estoque"));
-    }
-    // Statements of other sessions that wait for the lock on ESTOQUE.
-    int Esperando() const
-    {
-        QSqlQuery q(m_conexao);
-        // The activity seen from inside the lock's transaction is read anew each time.
-        if (m_servidor != Server::MariaDB)
-            q.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
-        const QString sql = m_servidor == Server::MariaDB
-                                ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE "
-                                                 "'Waiting for table%' AND INFO LIKE '%ESTOQUE%'")
-                                : QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                                                 "AND query LIKE '%ESTOQUE%'");
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
-
-private:
-    Server m_servidor;
-    QSqlDatabase m_conexao;
-    QString m_erro;
-};
-
-// Waits (at most the limit, in seconds) until the condition holds, with the event loop
-// running.
-bool espere(const std::function<bool()> &Condicao, int Limite)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!Condicao()) {
-        if (relogio.elapsed() > Limite * 1000LL)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-// A host that answers its first connection (through to the real server) and then falls
-// silent: every later connection is taken and never answered.
-class ServidorQueEmudece : public QObject
-{
-public:
-    explicit ServidorQueEmudece(int Destino) : m_destino(Destino)
-    {
-        m_servidor.listen(QHostAddress::LocalHost);
-        connect(&m_servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *c = m_servidor.nextPendingConnection())
-                aceita(c);
-        });
-    }
-    int Porta() const { return m_servidor.serverPort(); }
-    int Mudas() const { return m_mudas; }
-
-private:
-    void aceita(QTcpSocket *Cliente)
-    {
-        Cliente->setParent(this);
-        if (m_atendidas++ > 0) {
-            ++m_mudas;
-            return;
-        }
-        auto *destino = new QTcpSocket(this);
-        destino->connectToHost(QHostAddress::LocalHost, quint16(m_destino));
-        connect(Cliente, &QTcpSocket::readyRead, destino, [Cliente, destino] { destino->write(Cliente->readAll()); });
-        connect(destino, &QTcpSocket::readyRead, Cliente, [Cliente, destino] { Cliente->write(destino->readAll()); });
-        connect(Cliente, &QTcpSocket::disconnected, destino, &QTcpSocket::disconnectFromHost);
-        connect(destino, &QTcpSocket::disconnected, Cliente, &QTcpSocket::disconnectFromHost);
-    }
-
-    QTcpServer m_servidor;
-    int m_destino;
-    int m_atendidas = 0;
-    int m_mudas = 0;
-};
 
 } // namespace
 
@@ -230,18 +127,18 @@ private slots:
         QTemporaryDir casa;
         QVERIFY(cacheFeito(s, casa));
 
-        TravaEstoque trava(s);
-        QVERIFY2(trava.Erro().isEmpty(), qPrintable(trava.Erro()));
+        ombrix::test::Trava trava(s, ombrix::test::Trava::tabelaInteira(s, QStringLiteral("ESTOQUE")));
+        QVERIFY2(trava.erro().isEmpty(), qPrintable(trava.erro()));
         Consulta p;
         p.setProcessEnvironment(ambiente(casa));
         p.start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + Estoque);
-        QVERIFY2(espere([&] { return trava.Esperando() == 1; }, 120), qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QVERIFY2(ombrix::test::esperaAte([&] { return trava.esperando() == 1; }, 120000), qPrintable(QString::fromUtf8(p.readAllStandardError())));
         QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
         QVERIFY(p.waitForFinished(120000));
         const QString erros = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(erros));
         QVERIFY2(erros.contains(QStringLiteral("SIGTERM")) && erros.contains(QStringLiteral("cancelada")), qPrintable(erros));
-        QVERIFY(espere([&] { return trava.Esperando() == 0; }, 30));
+        QVERIFY(ombrix::test::esperaAte([&] { return trava.esperando() == 0; }, 30000));
         QVERIFY(pastasDeTrabalho(casa).isEmpty());
     }
 
@@ -257,24 +154,27 @@ private slots:
         QVERIFY(cacheFeito(s, casa));
 
         const auto parametros = ombrix::test::serverParams(s);
-        ServidorQueEmudece mudo(parametros.port);
+        ombrix::test::Repasse mudo;
+        QVERIFY(mudo.inicia() != 0);
+        mudo.defineDestino(quint16(parametros.port));
+        mudo.relayApenas(1);
         QStringList argumentos = ombrix::test::consultaLogin(s);
         argumentos[int(argumentos.indexOf(QStringLiteral("--endereco"))) + 1] =
-            QStringLiteral("127.0.0.1:%1/%2").arg(mudo.Porta()).arg(parametros.database);
+            QStringLiteral("127.0.0.1:%1/%2").arg(mudo.porta()).arg(parametros.database);
         Consulta p;
         p.setProcessEnvironment(ambiente(casa));
         p.start(QStringLiteral(OMBRIX_CONSULTA), argumentos + Estoque);
         QString saida;
         // The statement is out once the login is done: the query is about to start.
-        QVERIFY2(espere([&] {
+        QVERIFY2(ombrix::test::esperaAte([&] {
                      saida += QString::fromUtf8(p.readAllStandardOutput());
-                     return mudo.Mudas() > 0 && saida.contains(QStringLiteral("ESTOQUE"));
-                 }, 120),
+                     return mudo.silenciadas() > 0 && saida.contains(QStringLiteral("ESTOQUE"));
+                 }, 120000),
                  qPrintable(QString::fromUtf8(p.readAllStandardError())));
         QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
         QElapsedTimer relogio;
         relogio.start();
-        QVERIFY(espere([&] { return p.state() == QProcess::NotRunning; }, 60));
+        QVERIFY(ombrix::test::esperaAte([&] { return p.state() == QProcess::NotRunning; }, 60000));
         QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         const QString erros = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(erros));
@@ -301,22 +201,22 @@ private slots:
             if (leitura >= 0)
                 ::close(leitura);
         });
-        TravaEstoque trava(s);
-        QVERIFY2(trava.Erro().isEmpty(), qPrintable(trava.Erro()));
+        ombrix::test::Trava trava(s, ombrix::test::Trava::tabelaInteira(s, QStringLiteral("ESTOQUE")));
+        QVERIFY2(trava.erro().isEmpty(), qPrintable(trava.erro()));
         Consulta p;
         p.setProcessEnvironment(ambiente(casa));
         p.setStandardOutputFile(fila);
         p.start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + Estoque);
         QByteArray lido;
-        QVERIFY(espere([&] {
+        QVERIFY(ombrix::test::esperaAte([&] {
             char b[4096];
             for (ssize_t n; (n = ::read(leitura, b, sizeof b)) > 0;)
                 lido.append(b, n);
-            return lido.contains("ESTOQUE") && trava.Esperando() == 1;
-        }, 120));
+            return lido.contains("ESTOQUE") && trava.esperando() == 1;
+        }, 120000));
         ::close(leitura);
         leitura = -1;
-        trava.Solta();
+        trava.solta();
         QVERIFY(p.waitForFinished(120000));
         const QString erros = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(QString::number(p.exitStatus()) + " " + QString::number(p.exitCode()) + " " + erros));
@@ -336,7 +236,7 @@ private slots:
         QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos com coluna virtual.QVF"));
         QVERIFY(modelo.open(QIODevice::ReadOnly));
         QByteArray xml = modelo.readAll();
-        const QByteArray salva = "<POSICAO>0</POSICAO>\r\n            <DIRECAO>C</DIRECAO>";
+        const QByteArray salva = "<POSICAO>1</POSICAO>\r\n            <DIRECAO>C</DIRECAO>";
         QCOMPARE(xml.count(salva), 1);
         xml.replace(salva, "<POSICAO>1</POSICAO>\r\n            <DIRECAO>D</DIRECAO>");
         const QString analise = casa.filePath(QStringLiteral("Ordenada.QVF"));

@@ -1,11 +1,13 @@
 #include "platform/dataset/sqlfill.h"
 #include "tests/common/testdb.h"
+#include "tests/common/trava.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace ombrix::dataset;
@@ -828,13 +830,8 @@ void TstSqlFill::cancelWhilePreparingEndsTheRead()
     QFETCH(QVariantList, binds);
     OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_lock_ctl");
     const bool pg = server == Server::PostgreSQL;
-    QString err;
-    QSqlDatabase lock = ombrix::test::openServer(server, QStringLiteral("sqlfill_lock_holder"), &err);
-    QVERIFY2(lock.isOpen(), qPrintable(err));
-    QSqlQuery l(lock);
-    QVERIFY2(pg ? lock.transaction() && l.exec("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")
-                : l.exec("LOCK TABLES CLIENTES WRITE"),
-             qPrintable(l.lastError().text()));
+    auto lock = std::make_unique<ombrix::test::Trava>(server, ombrix::test::Trava::tabelaInteira(server, QStringLiteral("CLIENTES")));
+    QVERIFY2(lock->erro().isEmpty(), qPrintable(lock->erro()));
     const QString sql = binds.isEmpty() ? QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES")
                                         : QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES WHERE CODCLI > ?");
     WorkerRead r;
@@ -843,21 +840,11 @@ void TstSqlFill::cancelWhilePreparingEndsTheRead()
     std::atomic<bool> &done = r.done;
     const auto release = qScopeGuard([&] {
         // Whatever happened, the worker ends once the lock is gone.
-        if (pg)
-            lock.rollback();
-        else
-            QSqlQuery(lock).exec("UNLOCK TABLES");
+        lock.reset();
         r.thread.join();
     });
     QSqlQuery q(db);
-    auto waits = [&] {
-        return session != 0
-               && q.exec(pg ? QStringLiteral("SELECT 1 FROM pg_locks WHERE pid = %1 AND NOT granted").arg(session.load())
-                            : QStringLiteral("SELECT 1 FROM information_schema.processlist WHERE id = %1"
-                                             " AND state LIKE 'Waiting for table%'")
-                                  .arg(session.load()))
-               && q.next();
-    };
+    auto waits = [&] { return session != 0 && ombrix::test::esperandoTrava(db, QString::number(session.load())) > 0; };
     QTRY_VERIFY_WITH_TIMEOUT(done || waits(), 60000);
     QVERIFY(!done);
     QVERIFY2(q.exec(pg ? QStringLiteral("SELECT pg_cancel_backend(%1)").arg(session.load())

@@ -324,6 +324,17 @@ void TestGridLogica::niveisOrdem()
     QVERIFY(primeiro != d.text(d.rowAt(0), 0));
     LimpeOrdenacao(registroColunas);
 
+    // A key without a level, as a saved column without a sort carries it ("C0"), sorts
+    // nothing and takes no level: the next sort is the first.
+    c2->PP_ORDERBY = QStringLiteral("C0");
+    int niveis = -1;
+    NiveisOrdenacao(registroColunas, &niveis);
+    QCOMPARE(niveis, 0);
+    QCOMPARE(OrdeneDados(d, registroColunas), QString());
+    QVERIFY(IncluaOrdenacao(registroColunas, *c3, QLatin1Char('C')));
+    QCOMPARE(c3->PP_ORDERBY, QStringLiteral("C1"));
+    LimpeOrdenacao(registroColunas);
+
     // Nine levels at most: a tenth is refused and changes nothing.
     for (int i = 1; i <= 9; ++i)
         QVERIFY(IncluaOrdenacao(registroColunas, *entrada(QStringLiteral("COLUNA1%1").arg(i)), QLatin1Char('C')));

@@ -14,6 +14,7 @@
 #include "query/qvfbusca.h"
 #include "query/qvucamposexpr.h"
 #include "query/qvufiltros.h"
+#include "query/qvufiltroresultado.h"
 #include "query/qvumontaconsulta.h"
 #include "tests/common/testdb.h"
 #include "tests/query/montaconsultafixture.h"
@@ -736,14 +737,26 @@ private slots:
         QVERIFY(b.DescricaoBusca.contains(QStringLiteral(" Dobro: Maior que 50")));
         QCOMPARE(registroColunas.Find(QStringLiteral("coluna0"))->FILTRODE, QStringLiteral("te 3"));
 
-        // On the run page of a saved format the rows are built anew from the columns'
-        // saved filters and confirmed without the form being shown.
+        // The run of a saved analysis makes the same filter from the columns' kept filters,
+        // without the form; the form shown again starts from them.
         const QString filtro = b.ObtemFiltro(), expressao = b.ObtemExpressaoFiltro();
+        QString erro2;
+        const TFiltroResultado guardado = FiltroGuardadoResultado(ds, registroColunas, b.Prefixos, nullptr,
+                                                                  b.Contexto.DiferenciarMaiusculas, &erro2);
+        QVERIFY2(erro2.isEmpty(), qPrintable(erro2));
+        QVERIFY(guardado.Escolheu);
+        QCOMPARE(guardado.Filtro, filtro);
+        QCOMPARE(guardado.Expressao, expressao);
+        TCondicaoCalculadas condicao;
+        QVERIFY(condicao.Compile(ds, guardado.Expressao));
+        QStringList aceitos;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            if (QString e; condicao.Avalie(ds.rowAt(i), &e) && e.isEmpty())
+                aceitos << ds.text(ds.rowAt(i), 0);
+        QCOMPARE(aceitos, (QStringList{QStringLiteral("Cliente 4"), QStringLiteral("Cliente 5")}));
         b.LiberaListas();
         alteracoes.Resultado = true;
-        b.PaginaExecucao = [] { return true; };
-        QVERIFY(!b.ExecuteFiltroConsulta());
-        QVERIFY(!b.isVisible());
+        b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 4);
         QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("COLUNA2"))].Ate->text(), QStringLiteral("04/02/2024"));
         QVERIFY(b.Linhas[linhaDe(b, QStringLiteral("COLUNA2"))].Ate->isEnabled());

@@ -187,7 +187,8 @@ private slots:
             dobro->FILTROIDX = 3;
             dobro->FILTRODE = QStringLiteral("1000");
             dobro->FILTROATE = QStringLiteral("5000");
-            // The search form opens with the column's filter: "OK", as the user confirms it.
+            // "F": the search form opens with the column's filter (its rows built anew, as after
+            // the properties dialog); "OK", as the user confirms it.
             QTimer vigia;
             int cliques = 0;
             QObject::connect(&vigia, &QTimer::timeout, &form, [&cliques] {
@@ -200,7 +201,8 @@ private slots:
                     QTest::mouseClick(ombrix::test::componente<QToolButton>(*b, "bt_Ok"), Qt::LeftButton);
             });
             vigia.start(50);
-            g->ApliqueFiltroSalvo();
+            estacao.analise(form).Alteracoes.Resultado = true;
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(*g, "bt_FiltroConsultaGrid")));
             vigia.stop();
             QVERIFY2(cliques == 1, qPrintable(ombrix::test::ultimaMensagem(resposta)));
             QVERIFY(g->FiltroDinamicoLigado());
@@ -242,9 +244,9 @@ private slots:
 
         // The program started again: the analysis reopened and run.
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreEExecuta(form, resposta, salvo);
         if (QTest::currentTestFailed())
             return;
@@ -413,8 +415,10 @@ private slots:
             cliques = 0;
             resposta.messages.clear();
             vigia.start(50);
-            g->ApliqueFiltroSalvo();
+            estacao.analise(form).Alteracoes.Resultado = true;
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(*g, "bt_FiltroConsultaGrid")));
             vigia.stop();
+            QVERIFY2(cliques == 1, qPrintable(nome));
             QVERIFY2(resposta.messages.isEmpty(), qPrintable(nome + u' ' + ombrix::test::ultimaMensagem(resposta)));
             QVERIFY2(g->FiltroDinamicoLigado(), qPrintable(nome));
             const int esperado = conta(c.Onde);
@@ -431,10 +435,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         // The field names the run gives the two columns, from a run of the same query.
         const QString sonda = grave(QStringLiteral("Sonda.QVF"), analiseV1({}, {}));
         ombrix::test::abreEExecuta(form, resposta, sonda);

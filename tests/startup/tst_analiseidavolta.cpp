@@ -276,9 +276,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         const QString nome = QString::fromLatin1(QTest::currentDataTag()).replace(u',', u' ');
         if (arquivo.isEmpty())
             arquivo = grave(nome, conteudo);
@@ -331,9 +331,9 @@ private slots:
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         const QString nome = QStringLiteral("Mascara ") + ombrix::test::serverName(s);
         const QString arquivo = grave(
             nome, analise(QStringLiteral("<TABELAS>")
@@ -394,10 +394,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         const QString arquivo = grave(QStringLiteral("Edicao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Pedidos</TITULO></PROPCONSULTA><TABELAS>")
                         + tabela(QStringLiteral("PED"),
                                  {coluna(QStringLiteral("NUMPED")), coluna(QStringLiteral("STATUS")),
@@ -455,10 +454,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
@@ -503,10 +501,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         const QString arquivo = grave(QStringLiteral("Impressao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Clientes</TITULO><WIZARD>Consulta</WIZARD></PROPCONSULTA>")
                         + kImpressao + QStringLiteral("<TABELAS>")
                         + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("NOMCLI")), coluna(QStringLiteral("UF"))})
@@ -534,10 +531,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         const QString arquivo = grave(QStringLiteral("Completa"), analise(
             QStringLiteral("<PROPCONSULTA><TITULO>Limites</TITULO></PROPCONSULTA><TABELAS>")
             + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("NOMCLI")), coluna(QStringLiteral("UF")),

@@ -9,6 +9,7 @@
 #include "core/qvufnger_dialeto.h"
 #include "core/qvusessao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/trava.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,25 +23,6 @@ class TstEsperaBanco : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
-
-    // Statements of other sessions that wait on a lock, seen from Db.
-    static int esperando(Server S, QSqlDatabase &Db)
-    {
-        QString sql;
-        switch (S) {
-        case Server::PostgreSQL: sql = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"); break;
-        case Server::MariaDB:
-            sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND "
-                                 "ID <> CONNECTION_ID() AND INFO LIKE 'UPDATE OX_IDF%'");
-            break;
-        case Server::Firebird:
-            sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-            break;
-        }
-        QSqlQuery q(Db);
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
 
 private slots:
     void initTestCase()
@@ -140,11 +122,8 @@ private slots:
                 QFAIL("the test servers are required");
             QSKIP("no test server");
         }
-        QString e;
-        QSqlDatabase trava = ombrix::test::openServer(servidor, QStringLiteral("trava"), &e);
-        QVERIFY2(trava.isOpen(), qPrintable(e));
-        QVERIFY(trava.transaction());
-        QVERIFY(QSqlQuery(trava).exec(QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET")));
+        ombrix::test::Trava trava(servidor, QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET"));
+        QVERIFY2(trava.erro().isEmpty(), qPrintable(trava.erro()));
 
         const auto p = ombrix::test::serverParams(servidor);
         TEnderecoBanco end{p.host, p.port, p.database};
@@ -165,17 +144,14 @@ private slots:
                 db.rollback();
             }
             // Nothing of it waits on the server any more.
-            QCOMPARE(esperando(servidor, trava), 0);
-            QVERIFY(trava.rollback());
+            QCOMPARE(trava.esperando(), 0);
+            trava.solta();
             // The session itself is still there.
             QSqlQuery q(db);
             QVERIFY2(q.exec(TextoIdSessaoTeste(servidor)) && q.next(), qPrintable(q.lastError().text()));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("vigiada"));
-        trava.close();
-        trava = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
     }
 
 private:

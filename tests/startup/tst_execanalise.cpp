@@ -1,8 +1,9 @@
 // The run of a saved analysis without windows (the task runner's, the packer's) against
 // the workstation's own run of the same analysis through its wizard, for the sample
 // analyses and crafted ones (ABC with a ranking and with a total of zero, the proportion
-// option, a chosen start table, text filters with and without case, a question answered
-// No): the same questions and boxes, the same statement, the same rows in the same order,
+// option, a chosen start table, text filters with and without case, the grid's record
+// filter kept with the analysis and one whose value the column cannot take, a question
+// answered No): the same questions and boxes, the same statement, the same rows in the same order,
 // the same dressing of the fields (captions, widths, masks, alignment, visibility, hidden
 // columns too), the same column registry and rules, the same failure text; and the rows
 // are those a query written by hand gives on the same server. Two runs in one process each
@@ -14,6 +15,7 @@
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
+#include "formats/qvupacoteanalise.h"
 #include "formats/qvupacote.h"
 #include "output/qvfgrid.h"
 #include "output/qvfpaginas_saida.h"
@@ -165,6 +167,16 @@ QByteArray analiseSintese(int Proporcao, const QString &Cone = {})
                                     "<CONTADOR><TABELA>PED</TABELA></CONTADOR></CONTADORES>")
                    + lista({QStringLiteral("CLI.UF")}) + QStringLiteral("</SINTEZE>") + kSemABC);
 }
+// The sample "Pedidos com coluna virtual" saved with the grid's record filter on, "Valor
+// Total" between De and 5000.
+QByteArray analiseFiltrada(const QByteArray &De)
+{
+    QFile f(ombrix::test::analiseExemplo(QStringLiteral("Pedidos com coluna virtual")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().replace("<NOME>VALTOT</NOME>", "<NOME>VALTOT</NOME><FILTRODIN><FILTRO>3</FILTRO><DE>" + De
+                                                          + "</DE><ATE>5000</ATE></FILTRODIN>");
+}
 // Clients of a state typed in lower case ("sp"), or of no filter at all.
 QByteArray analiseClientes(const QString &FiltroUF)
 {
@@ -192,6 +204,8 @@ QString consultaEsperada(const QString &Caso)
         {QStringLiteral("sem diferenciar maiúsculas"), QStringLiteral("SELECT NOMCLI FROM CLIENTES WHERE UPPER(UF) = 'SP'")},
         {QStringLiteral("diferenciando maiúsculas"), QStringLiteral("SELECT NOMCLI FROM CLIENTES WHERE UF = 'sp'")},
         {QStringLiteral("abc total zero"), QStringLiteral("SELECT NUMPED FROM PEDIDOS WHERE VALTOT BETWEEN -2 AND -1")},
+        {QStringLiteral("filtro da grade guardado"),
+         QStringLiteral("SELECT NUMPED FROM PEDIDOS WHERE VALTOT BETWEEN 1000 AND 5000")},
     };
     return consultas.value(Caso);
 }
@@ -319,6 +333,9 @@ private slots:
             {"sem diferenciar maiúsculas", analiseClientes(filtro(2, QStringLiteral("sp"), QStringLiteral("sp"))),
              false, sim, 1},
             {"diferenciando maiúsculas", analiseClientes(filtro(2, QStringLiteral("sp"), QStringLiteral("sp"))), true, sim, -1},
+            {"filtro da grade guardado", analiseFiltrada("1000"), false, sim, 1},
+            {"filtro da grade recusado", analiseFiltrada("abc"), false, sim, 0,
+             QStringLiteral("Número inválido em \"Valor Total\" (PED.VALTOT): \"abc\"")},
             {"sem filtro respondido não", analiseClientes({}), false, {QMessageBox::No}, 0,
              QStringLiteral("Você não escolheu nenhum filtro, portanto esta consulta pode ser muito demorada.\r\n\r\n"
                             "Confirma executar mesmo assim?")},
@@ -347,10 +364,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
         }
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         form.Contexto().DiferenciarMaiusculas = diferenciar;
         auto responde = [&] {
             resposta.messages.clear();
@@ -453,10 +469,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
         }
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreDaBiblioteca(form, resposta, caminho);
         if (QTest::currentTestFailed())
             return;
@@ -486,10 +501,9 @@ private slots:
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::ateCampos(form, {QStringLiteral("Produtos (PRODUTOS)"), QStringLiteral("Filiais (FILIAIS)")});
         if (QTest::currentTestFailed())
             return;
@@ -517,10 +531,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
         }
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto responde = [&] {
             resposta.messages.clear();
             resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
@@ -557,10 +570,10 @@ private slots:
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        TdmLogoAppForm &dm = estacao.Modulo;
+        QVERIFY(estacao.Entrou);
         const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos com coluna virtual"));
         ombrix::test::abreEExecuta(form, resposta, caminho);
         if (QTest::currentTestFailed())
@@ -677,9 +690,10 @@ private slots:
         QTemporaryDir pasta;
         const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda"));
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        TdmLogoAppForm &dm = estacao.Modulo;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreEExecuta(form, resposta, caminho);
         if (QTest::currentTestFailed())
             return;
@@ -717,9 +731,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         form.ResultadoAberto()->Propriedades.Colunas.Clear();
         form.ResultadoAberto()->Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
         const QStringList aberta = registro(form.ResultadoAberto()->Propriedades.Colunas);

@@ -145,10 +145,9 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo(QStringLiteral("Pedidos com coluna virtual")));
         if (QTest::currentTestFailed())
             return;

@@ -38,10 +38,9 @@ private slots:
         DefineLogAtivo(true);
         GravaLog(QStringLiteral("inicio do teste"));
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         // A synthesis of one table, so that the run groups and charts.
         qint64 desde = tamanhoDoLog();
         resposta.messageAnswers << QMessageBox::Yes << QMessageBox::Yes;

@@ -84,10 +84,10 @@ private slots:
         double somaAntes = 0;
         {
             ombrix::TestResponder resposta;
-            TdmLogoAppForm dm;
-            ombrix::test::Estacao estacao;
-            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-            QVERIFY(ombrix::test::entraNaEstacao(form, s));
+            ombrix::test::EstacaoLogada estacao(s);
+            TfrmLogoAppForm &form = estacao.Form;
+            TdmLogoAppForm &dm = estacao.Modulo;
+            QVERIFY(estacao.Entrou);
             ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
             if (QTest::currentTestFailed())
                 return;

@@ -77,10 +77,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         TConfiguracaoGraficoCubo *c = estacao.analise(form).GraficoCubo;
         QVERIFY(c);
         const TConfiguracaoGraficoCubo padrao;
@@ -116,10 +115,9 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         TAnalise &analise = estacao.analise(form);
         TResultadoAnalise &resultado = analise.Resultado;
         QCOMPARE(form.ResultadoAberto(), &resultado);

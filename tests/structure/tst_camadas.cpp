@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // The table: file rules in order (first match owns a file), uses, and the libraries
@@ -158,7 +160,8 @@ const QList<TSemJanela> &semJanela()
 {
     static const QList<TSemJanela> l = {
         {"task runner", {QStringLiteral("tasks/qvuexecutortarefas.*")}},
-        {"analysis run", {QStringLiteral("formats/qvuexecanalise.*"), QStringLiteral("core/qvusessaosemjanela.*")}},
+        {"analysis run", {QStringLiteral("formats/qvuexecanalise.*"), QStringLiteral("formats/qvupacoteanalise.*"),
+                          QStringLiteral("core/qvusessaosemjanela.*")}},
         {"packer", {QStringLiteral("editions/empacota/*"), QStringLiteral("editions/workstation/empacota.*")}},
         {"command-line query", {QStringLiteral("editions/consulta/*"), QStringLiteral("query/qvuconsultacli.*")}},
     };
@@ -678,6 +681,49 @@ QStringList donosDaAnalise(const QString &Arquivo, const QString &Texto)
             const int linha = int(codigo.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
             r << QStringLiteral("%1:%2: %3").arg(Arquivo).arg(linha).arg(m.captured().simplified());
         }
+    return r;
+}
+
+// A saved analysis runs through one pipeline (formats/qvuexecanalise.*): its steps read
+// the document, apply it to the query, build and run the statement, and apply it to the
+// rows (virtual columns, column properties, rules, the kept record filter, the sort). The
+// places elsewhere, comments and literals aside, that take a second road: a run of a query
+// of their own (only the query built from the command line's options, which no analysis
+// holds, runs one directly), or a piece of the analysis applied to a result by hand.
+QStringList segundaEstrada(const QString &Arquivo, const QString &Texto)
+{
+    static const QRegularExpression pipeline(QStringLiteral("^formats/qvuexecanalise\\.[^/]*$"));
+    if (pipeline.match(Arquivo).hasMatch())
+        return {};
+    struct TPasso {
+        const char *chamada;
+        QStringList donos;  // the files that define it (and, for a run, the options' query)
+    };
+    static const QList<TPasso> passos = {
+        {"MonteEExecuteConsulta",
+         {QStringLiteral("query/qvuexecucaofinal.*"), QStringLiteral("query/qvuconsultacli.cpp"),
+          QStringLiteral("editions/consulta/consulta.cpp")}},
+        {"AplicaPropriedadesAnalise", {QStringLiteral("formats/qvuanalise_aplica.*")}},
+        {"AplicaColunasV1", {QStringLiteral("formats/qvuanalise_aplica.*")}},
+        {"RegrasAplicaveis", {QStringLiteral("formats/qvuanalise_aplica.*")}},
+        {"AplicaPropriedadesSalvas", {}},
+        {"CampoVirtualSalvo", {}},
+        {"FiltroGuardadoResultado", {QStringLiteral("query/qvufiltroresultado.*")}},
+        {"FiltroDasLinhas", {QStringLiteral("query/qvufiltroresultado.*")}},
+    };
+    QStringList r;
+    const QString codigo = codigoSemTexto(Texto);
+    for (const TPasso &p : passos) {
+        if (std::any_of(p.donos.cbegin(), p.donos.cend(),
+                        [&](const QString &d) { return padraoDe(d).match(Arquivo).hasMatch(); }))
+            continue;
+        const QRegularExpression chamada(QStringLiteral("\\b") + QLatin1String(p.chamada) + QStringLiteral("\\s*\\("));
+        for (auto it = chamada.globalMatch(codigo); it.hasNext();) {
+            const auto m = it.next();
+            const int linha = int(codigo.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            r << QStringLiteral("%1:%2: %3").arg(Arquivo).arg(linha).arg(QLatin1String(p.chamada));
+        }
+    }
     return r;
 }
 
@@ -1254,6 +1300,56 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(bool, aceita);
         const QStringList erros = donosDaAnalise(arquivo, texto);
+        QVERIFY2(erros.isEmpty() == aceita, qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+
+    // A saved analysis gives the same rows through every door by construction: the window's
+    // run, Dravik's tasks, the packer and the command-line query call the one pipeline, and
+    // nothing else runs a query of an analysis or applies one to a result.
+    void umaEstradaDaAnalise()
+    {
+        const QMap<QString, QString> arquivos = arquivosDoCodigo({QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+        const QList<QPair<QString, QString>> portas = {
+            {QStringLiteral("editions/workstation/consultafinal.cpp"), QStringLiteral("ExecuteConsultaDaAnalise(")},
+            {QStringLiteral("editions/workstation/execucaoanalise.cpp"), QStringLiteral("ExecuteAnalise(")},
+            {QStringLiteral("editions/workstation/empacota.cpp"), QStringLiteral("ExecuteAnalise(")},
+            {QStringLiteral("editions/consulta/consulta.cpp"), QStringLiteral("ExecuteAnalise(")},
+        };
+        QStringList erros;
+        for (const auto &p : portas)
+            if (!codigoSemTexto(arquivos.value(p.first)).contains(p.second))
+                erros << p.first + QStringLiteral(" does not run the pipeline (") + p.second + QLatin1Char(')');
+        for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+            erros << segundaEstrada(it.key(), it.value());
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+    void segundaEstradaPlantada_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("the window runs its own query") << "editions/workstation/consultafinal.cpp"
+                                                       << "const auto r = MonteEExecuteConsulta (f);" << false;
+        QTest::newRow("properties applied by hand") << "editions/workstation/analise.cpp"
+                                                    << "AplicaPropriedadesAnalise(*d, colunas, op);" << false;
+        QTest::newRow("rules by hand") << "editions/workstation/pacote.cpp" << "for (auto &g : RegrasAplicaveis(d, r))"
+                                       << false;
+        QTest::newRow("a filter of its own") << "formats/qvupacoteanalise.cpp"
+                                             << "f = FiltroGuardadoResultado(d, r, p, nullptr, true, &e);" << false;
+        QTest::newRow("the pipeline itself") << "formats/qvuexecanalise.cpp"
+                                             << "MonteEExecuteConsulta(f); RegrasAplicaveis(Doc, r);" << true;
+        QTest::newRow("the options' query") << "query/qvuconsultacli.cpp" << "MonteEExecuteConsulta(e);" << true;
+        QTest::newRow("a comment") << "editions/workstation/consultafinal.cpp"
+                                   << "// no MonteEExecuteConsulta(f) here\nExecuteConsultaDaAnalise(d, e, a, o, r);"
+                                   << true;
+        QTest::newRow("a name alike") << "editions/workstation/x.cpp" << "MinhaRegrasAplicaveis(x);" << true;
+    }
+    void segundaEstradaPlantada()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, texto);
+        QFETCH(bool, aceita);
+        const QStringList erros = segundaEstrada(arquivo, texto);
         QVERIFY2(erros.isEmpty() == aceita, qPrintable(erros.join(QLatin1Char('\n'))));
     }
 

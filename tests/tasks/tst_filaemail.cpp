@@ -3,7 +3,9 @@
 #include "apoiotarefas.h"
 #include "tasks/qvuenviaemail.h"
 #include "platform/erro.h"
+#include "tests/common/espera.h"
 #include "tests/common/testdb.h"
+#include "tests/common/trava.h"
 
 #include <QSqlError>
 #include <QSet>
@@ -255,14 +257,7 @@ private slots:
         // commits only then, so the wait is always what is checked, however slowly the
         // queue's connection comes. Ending before that is a fault of the queue.
         bool esperando = false;
-        while (!esperando && !terminou) {
-            QSqlQuery w(admin);
-            esperando = w.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                              "WHERE INFO LIKE 'INSERT INTO OX_MAI%' AND ID <> CONNECTION_ID()")) &&
-                        w.next() && w.value(0).toInt() > 0;
-            if (!esperando)
-                QThread::msleep(50);
-        }
+        ombrix::test::esperaAte([&] { return terminou || (esperando = ombrix::test::esperandoTrava(admin) > 0); }, 120000);
         QVERIFY(outro.commit());
         fila.join();
         QVERIFY2(erro.isEmpty(), qPrintable(erro));

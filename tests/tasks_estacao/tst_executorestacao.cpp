@@ -188,9 +188,9 @@ private slots:
         DefineLogAtivo(true);
         const auto logDesliga = qScopeGuard([] { DefineLogAtivo(false); });
         GravaLog(QStringLiteral("Teste - ") + marca);
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, banco));
+        ombrix::test::EstacaoLogada estacao(banco);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         emit form.TarefasLiberadas();
         ombrix::test::componente<QTimer>(form, "TimerServer")->stop();
 
@@ -350,9 +350,9 @@ private slots:
             q.exec();
         });
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto *painel = dynamic_cast<QTabWidget *>(form.PainelTarefas());
         QVERIFY(painel);
         int aba = -1;
@@ -419,9 +419,9 @@ private slots:
         DefineEdicao(TEdicao::OmbrixBI);
         const auto volta = qScopeGuard([] { DefineEdicao(TEdicao::Dravik); });
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         QTemporaryDir raiz;

@@ -25,6 +25,9 @@
 //   statement no longer waiting there (a task whose claim was cut runs at the next start).
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvudadostarefas.h"
+#include "tests/common/espera.h"
+#include "tests/common/repasse.h"
+#include "tests/common/trava.h"
 #include "tests/tasks/apoiotarefas.h"
 
 #include <QDir>
@@ -38,8 +41,6 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -49,109 +50,12 @@
 namespace {
 const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
 
-// Waits (at most Segundos) until Pronto holds.
-bool espera(const std::function<bool()> &Pronto, int Segundos)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!Pronto()) {
-        if (t.elapsed() > Segundos * 1000)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
-
 QString leArquivo(const QString &Caminho)
 {
     QFile f(Caminho);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// A TCP relay on a port of 127.0.0.1 that it holds while it lives, to the server's port
-// (Destino). Without a destination (the server is down) every connection is counted and
-// closed at once, as a stopped server's port would refuse it. Runs on a thread of its own:
-// the test waits without an event loop.
-class Repasse : public QThread
-{
-public:
-    ~Repasse() override
-    {
-        quit();
-        wait();
-    }
-    // Listening once this returns; 0 when the port could not be had.
-    quint16 inicia()
-    {
-        start();
-        m_pronto.acquire();
-        return m_porta;
-    }
-    void defineDestino(quint16 Porta)
-    {
-        if (Porta == 0)
-            m_recusadas = 0;
-        m_destino = Porta;
-    }
-    // Connections refused since the destination was last taken away.
-    int recusadas() const { return m_recusadas; }
-    // Silent: each connection is taken and held, and nothing ever answers (a hung host).
-    void defineSilencio(bool Silencio) { m_silencio = Silencio; }
-    int silenciadas() const { return m_silenciadas; }
-
-protected:
-    void run() override
-    {
-        QTcpServer servidor;
-        if (servidor.listen(QHostAddress::LocalHost, 0))
-            m_porta = servidor.serverPort();
-        QObject::connect(&servidor, &QTcpServer::newConnection, &servidor, [&servidor, this] {
-            while (QTcpSocket *c = servidor.nextPendingConnection())
-                liga(c);
-        });
-        m_pronto.release();
-        exec();
-    }
-
-private:
-    void liga(QTcpSocket *c)
-    {
-        QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
-        if (m_silencio) {
-            ++m_silenciadas;
-            return;
-        }
-        const quint16 destino = m_destino;
-        if (destino == 0) {
-            ++m_recusadas;
-            c->abort();
-            c->deleteLater();
-            return;
-        }
-        auto *s = new QTcpSocket(c);
-        auto passa = [](QTcpSocket *de, QTcpSocket *para) {
-            if (para->state() == QAbstractSocket::ConnectedState)
-                para->write(de->readAll());
-        };
-        QObject::connect(c, &QTcpSocket::readyRead, s, [=] { passa(c, s); });
-        QObject::connect(s, &QTcpSocket::readyRead, c, [=] { passa(s, c); });
-        QObject::connect(s, &QTcpSocket::connected, c, [=] { passa(c, s); });
-        QObject::connect(c, &QTcpSocket::disconnected, s, [s] { s->disconnectFromHost(); });
-        QObject::connect(s, &QTcpSocket::disconnected, c, [c] { c->disconnectFromHost(); });
-        QObject::connect(s, &QTcpSocket::errorOccurred, c, [c, s](QAbstractSocket::SocketError) {
-            if (s->state() != QAbstractSocket::ConnectedState)
-                c->abort();
-        });
-        s->connectToHost(QHostAddress::LocalHost, destino);
-    }
-
-    QSemaphore m_pronto;
-    quint16 m_porta = 0;
-    std::atomic<quint16> m_destino{0};
-    std::atomic<int> m_recusadas{0};
-    std::atomic<bool> m_silencio{false};
-    std::atomic<int> m_silenciadas{0};
-};
 } // namespace
 
 class TstDravikProcesso : public QObject
@@ -159,7 +63,9 @@ class TstDravikProcesso : public QObject
     Q_OBJECT
 
     QTemporaryDir m_run;
-    Repasse m_repasse;
+    ombrix::test::Repasse m_repasse;
+    // The lock a connection of the test holds (prende), until soltaClientes.
+    std::unique_ptr<ombrix::test::Trava> m_trava;
     QProcessEnvironment m_env;
     QString m_dravik, m_trabalho, m_log;
     QSqlDatabase m_db;
@@ -399,41 +305,22 @@ class TstDravikProcesso : public QObject
         Dravik.start();
         if (!Dravik.waitForStarted())
             return false;
-        const bool pronto = espera([&] { return leArquivo(Log).contains(QStringLiteral("janela minimizada")); }, 120);
+        const bool pronto = ombrix::test::esperaAte([&] { return leArquivo(Log).contains(QStringLiteral("janela minimizada")); }, 120000);
         if (!pronto)
             qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(Log).right(3000);
         return pronto;
     }
     bool iniciaEsperando(QProcess &Dravik) { return iniciaEsperando(Dravik, m_log); }
 
-    // Statements that wait on a table lock on the server of A.
-    static int esperandoTrava(Ambiente &A)
-    {
-        if (A.Firebird)
-            return conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                              "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-        // MariaDB: a wait on a table lock, or an UPDATE of another session that runs (a row
-        // lock's wait; Dravik's own updates never last), prepared or not.
-        return conta(A.Db, A.MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
-                                                      "STATE LIKE 'Waiting for table%' OR (COMMAND IN ('Query', "
-                                                      "'Execute') AND ID <> CONNECTION_ID() AND INFO LIKE 'UPDATE%')")
-                                     : QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"));
-    }
-    // A connection of the test ("trava", until soltaClientes) that holds what Sql locks,
-    // in a transaction of its own (MariaDB's LOCK TABLES needs none).
+    // Statements that wait on a lock on the server of A.
+    static int esperandoTrava(Ambiente &A) { return ombrix::test::esperandoTrava(A.Db); }
+    // A connection of the test (until soltaClientes) that holds what Sql locks, like A's.
     bool prende(Ambiente &A, const QString &Sql)
     {
-        QSqlDatabase trava = QSqlDatabase::cloneDatabase(A.Db, QStringLiteral("trava"));
-        const bool tabelas = Sql.startsWith(QLatin1String("LOCK TABLES"));
-        if (!trava.open() || (!tabelas && !trava.transaction())) {
-            qWarning() << trava.lastError().text();
-            return false;
-        }
-        if (QSqlQuery q(trava); !q.exec(Sql)) {
-            qWarning() << q.lastError().text();
-            return false;
-        }
-        return true;
+        m_trava = std::make_unique<ombrix::test::Trava>(A.Db, Sql);
+        if (!m_trava->erro().isEmpty())
+            qWarning() << m_trava->erro();
+        return m_trava->erro().isEmpty();
     }
 
     // Dravik started waiting, then task Seq made active while a connection of the test
@@ -452,8 +339,8 @@ class TstDravikProcesso : public QObject
         if (!executa(A.Db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + Seq.toString()))
             return false;
         const bool presa =
-            espera([&] { return conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 1; }, 120) &&
-            espera([&] { return esperandoTrava(A) > 0; }, 60);
+            ombrix::test::esperaAte([&] { return conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 1; }, 120000) &&
+            ombrix::test::esperaAte([&] { return esperandoTrava(A) > 0; }, 60000);
         if (!presa)
             qInfo().noquote() << leArquivo(A.Log).right(3000);
         return presa;
@@ -463,18 +350,7 @@ class TstDravikProcesso : public QObject
         Ambiente a = ambientePg();
         return tarefaPresa(Dravik, a, Seq);
     }
-    void soltaClientes()
-    {
-        {
-            QSqlDatabase trava = QSqlDatabase::database(QStringLiteral("trava"), false);
-            if (trava.driverName() == QLatin1String("QMYSQL"))
-                QSqlQuery(trava).exec(QStringLiteral("UNLOCK TABLES"));
-            else
-                trava.rollback();
-            trava.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
-    }
+    void soltaClientes() { m_trava.reset(); }
 
     // EXT=T ends with 1 and Motivo on standard error and in the log, nothing locked.
     bool recusaEXT(const QString &Motivo, const std::function<void(QProcessEnvironment &)> &Ajusta = {})
@@ -496,7 +372,7 @@ class TstDravikProcesso : public QObject
     {
         QVERIFY(prende(A, Trava));
         QVERIFY(iniciaDravik(Dravik, &A));
-        const bool presa = espera([&] { return esperandoTrava(A) > 0; }, 180);
+        const bool presa = ombrix::test::esperaAte([&] { return esperandoTrava(A) > 0; }, 180000);
         if (!presa)
             qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(A.Log).right(3000);
         QVERIFY(presa);
@@ -533,7 +409,7 @@ class TstDravikProcesso : public QObject
     bool tentaDeNovo(QProcess &Dravik, int Vezes)
     {
         const QString nova = QStringLiteral("TrataSenha - Nova tentativa de login em ");
-        const bool ok = espera([&] { return leArquivo(m_log).count(nova) >= Vezes; }, 120);
+        const bool ok = ombrix::test::esperaAte([&] { return leArquivo(m_log).count(nova) >= Vezes; }, 120000);
         if (!ok)
             qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(m_log).right(3000);
         return ok;
@@ -942,16 +818,16 @@ private slots:
         // The server stops while Dravik waits.
         QVERIFY(paraPg());
         const QString perdida = QStringLiteral("Conexão com o banco de dados perdida: ");
-        QVERIFY2(espera([&] { return leArquivo(m_log).contains(perdida); }, 60), qPrintable(leArquivo(m_log).right(3000)));
+        QVERIFY2(ombrix::test::esperaAte([&] { return leArquivo(m_log).contains(perdida); }, 60000), qPrintable(leArquivo(m_log).right(3000)));
         // Several attempts fail meanwhile, silently (each one a connection or two: without
         // SSL, then with it).
-        QVERIFY2(espera([&] { return m_repasse.recusadas() >= 3; }, 180), qPrintable(leArquivo(m_log).right(3000)));
+        QVERIFY2(ombrix::test::esperaAte([&] { return m_repasse.recusadas() >= 3; }, 180000), qPrintable(leArquivo(m_log).right(3000)));
         QVERIFY(iniciaPg());
         QVERIFY(tarefa(QStringLiteral("Depois da volta"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
                                                            {"FORSAL", "T"}, {"SALVAR", "Relatorios/Volta.txt"}})
                     .isValid());
         const QString arquivo = m_trabalho + QStringLiteral("/Relatorios/Volta (Consulta).TXT");
-        QVERIFY2(espera([&] { return QFileInfo(arquivo).size() > 0; }, 180), qPrintable(leArquivo(m_log).right(3000)));
+        QVERIFY2(ombrix::test::esperaAte([&] { return QFileInfo(arquivo).size() > 0; }, 180000), qPrintable(leArquivo(m_log).right(3000)));
         const QString log = leArquivo(m_log);
         QCOMPARE(log.count(perdida), 1);
         QVERIFY(log.contains(QStringLiteral("Conexão com o banco de dados restabelecida.")));
@@ -992,7 +868,7 @@ private slots:
         QVERIFY(leArquivo(m_log).contains(QStringLiteral("TrataSenha - Não foi possível conectar o banco de dados:")));
         QVERIFY(iniciaPg());
         voltou = true;
-        QVERIFY2(espera([&] { return QFileInfo(arquivo).size() > 0; }, 180),
+        QVERIFY2(ombrix::test::esperaAte([&] { return QFileInfo(arquivo).size() > 0; }, 180000),
                  qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(m_log).right(3000)));
         QVERIFY(leArquivo(m_log).contains(QStringLiteral("janela minimizada")));
         QVERIFY(terminaEmOrdem(dravik, m_log, home));
@@ -1128,18 +1004,17 @@ private slots:
         }
         QVERIFY(executa(db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE TITTAR LIKE 'Dupla %'")));
         if (presos) {
-            QVERIFY2(espera([&] { return conta(db, inicios) == 2; }, 120),
+            QVERIFY2(ombrix::test::esperaAte([&] { return conta(db, inicios) == 2; }, 120000),
                      qPrintable(leArquivo(a.Log).right(2000) + leArquivo(b.Log).right(2000)));
             soltaClientes();
             presos = false;
         }
         // Each task ran once and was ended.
-        const bool prontas = espera(
+        const bool prontas = ombrix::test::esperaAte(
             [&] {
                 return conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0")) >= 3 &&
                        conta(db, inicios) == 0;
-            },
-            240);
+            }, 240000);
         if (!prontas) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("SELECT QTDLIN, LOGCON FROM OX_HND"));
@@ -1318,7 +1193,7 @@ private slots:
         // The first run is over: its failure in the run log, its next run stored.
         const QString seguinte = QStringLiteral("SELECT COUNT(*) FROM OX_TAR WHERE DATHOR > '2026-01-01 06:00:00' AND SEQUEN = ") +
                                  seq.toString();
-        QVERIFY2(espera([&] { return conta(falhas) == 1 && conta(seguinte) == 1; }, 120),
+        QVERIFY2(ombrix::test::esperaAte([&] { return conta(falhas) == 1 && conta(seguinte) == 1; }, 120000),
                  qPrintable(leArquivo(m_log).right(3000)));
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("UPDATE OX_TAR SET NOMCON = ?, DATHOR = ? WHERE SEQUEN = ") + seq.toString());
@@ -1328,8 +1203,7 @@ private slots:
         // The second run is over: its row in the run log, no start record left.
         const QString feitas = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN <> -1");
         const bool feita =
-            espera([&] { return conta(feitas) == 2 && conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 0; },
-                   120);
+            ombrix::test::esperaAte([&] { return conta(feitas) == 2 && conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 0; }, 120000);
         if (!feita)
             qInfo().noquote() << leArquivo(m_log).right(3000);
         QVERIFY(feita);
@@ -1384,12 +1258,11 @@ private slots:
         // Started again: the task runs once, its next run stored, no start record left.
         QVERIFY(iniciaDravik(dravik, &a));
         const QString feita = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND LOGCON LIKE 'Retida (%'");
-        const bool rodou = espera(
+        const bool rodou = ombrix::test::esperaAte(
             [&] {
                 return conta(a.Db, feita) == 1 && proxima() > devida &&
                        conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 0;
-            },
-            180);
+            }, 180000);
         if (!rodou)
             qInfo().noquote() << leArquivo(a.Log).right(3000);
         QVERIFY(rodou);
@@ -1444,7 +1317,7 @@ private slots:
         const QString interrompida = QStringLiteral("Execução interrompida: a tarefa ") + titulo + QStringLiteral(" começou em ");
         if (sinal) {
             QVERIFY(iniciaDravik(dravik, &a));
-            const bool presa = espera([&] { return esperandoTrava(a) > 0; }, 180);
+            const bool presa = ombrix::test::esperaAte([&] { return esperandoTrava(a) > 0; }, 180000);
             if (!presa)
                 qInfo().noquote() << QString::fromUtf8(dravik.readAll()) << leArquivo(a.Log).right(3000);
             QVERIFY(presa);

@@ -8,6 +8,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
+#include "tests/common/trava.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -579,40 +580,12 @@ private slots:
         QFETCH(bool, semCancelar);
         const Server s = Server(servidor);
         OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("encerra_consulta"));
-        QString erro;
-        QSqlDatabase trava = ombrix::test::openServer(s, QStringLiteral("encerra_trava"), &erro);
-        QVERIFY2(trava.isOpen(), qPrintable(erro));
-        const auto solta = qScopeGuard([&] {
-            if (s == Server::MariaDB)
-                QSqlQuery(trava).exec(QStringLiteral("UNLOCK TABLES"));
-            else
-                trava.rollback();
-            trava.close();
-            trava = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("encerra_trava"));
-        });
-        {
-            QSqlQuery q(trava);
-            const bool ok = s == Server::MariaDB ? q.exec(QStringLiteral("LOCK TABLES CLIENTES WRITE"))
-                            : s == Server::PostgreSQL
-                                ? trava.transaction() && q.exec(QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE"))
-                                : trava.transaction() &&
-                                      q.exec(QStringLiteral("UPDATE CLIENTES SET CIDADE = CIDADE WHERE CODCLI = 1"));
-            QVERIFY2(ok, qPrintable(q.lastError().text()));
-        }
-        // The worker's statement waits on the lock (its session id bound).
-        const QString espera = s == Server::PostgreSQL
-                                   ? QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid = ?")
-                               : s == Server::MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                                                       "WHERE ID = ? AND STATE LIKE 'Waiting for table%'")
-                                                      : QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
-                                                                       "MON$ATTACHMENT_ID = ? AND MON$STATE = 1");
-        auto esperando = [&](const QString &id) {
-            QSqlQuery q(db);
-            q.prepare(espera);
-            q.addBindValue(id.toLongLong());
-            return q.exec() && q.next() ? q.value(0).toInt() : -1;
-        };
+        ombrix::test::Trava trava(s, s == Server::Firebird
+                                         ? QStringLiteral("UPDATE CLIENTES SET CIDADE = CIDADE WHERE CODCLI = 1")
+                                         : ombrix::test::Trava::tabelaInteira(s, QStringLiteral("CLIENTES")));
+        QVERIFY2(trava.erro().isEmpty(), qPrintable(trava.erro()));
+        // The worker's statement waits on the lock.
+        auto esperando = [&](const QString &id) { return ombrix::test::esperandoTrava(db, id); };
         MensageiroGravador sink;
         TPedidoConsulta p = pedido(db, ombrix::test::dialectCode(s), sql, &sink);
         p.Parametros = valores;

@@ -7,7 +7,9 @@
 // hears the signal once.
 #include "core/qvuesperabanco.h"
 #include "platform/sinais.h"
+#include "tests/common/espera.h"
 #include "tests/common/testdb.h"
+#include "tests/common/trava.h"
 #include "tests/tools/ferramentas.h"
 #include "tools/qvfprograma.h"
 #include "tools/qvumetadados.h"
@@ -66,46 +68,6 @@ int filho()
     }
     std::fprintf(stdout, "estado=%d\n%s\n", estado, qPrintable(mensagem));
     return 0;
-}
-
-// A statement on the scratch dictionary Prefixo, of another session than Db's, that has
-// been running for a second: the child's, waiting on the other session's lock (none of the
-// import's or export's statements takes that long on a dictionary this small).
-int esperando(Server S, QSqlDatabase Db, const QString &Prefixo)
-{
-    QString sql;
-    switch (S) {
-    case Server::PostgreSQL: sql = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"); break;
-    case Server::MariaDB:
-        // Not information_schema.INNODB_TRX: InnoDB refreshes that view only once it has not
-        // been read for a tenth of a second, and a watch reading it more often than that sees
-        // the state of its first reading for ever (the child not yet waiting).
-        sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
-                             "COMMAND = 'Query' AND TIME_MS >= 1000 AND INFO LIKE '%%1%'")
-                  .arg(Prefixo);
-        break;
-    case Server::Firebird:
-        sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
-                             "CURRENT_CONNECTION AND MON$TIMESTAMP < DATEADD(-1 SECOND TO CURRENT_TIMESTAMP)");
-        break;
-    }
-    QSqlQuery q(Db);
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
-
-// Waits until Condicao holds or Limite ms have passed, looking a few times a second. Not
-// QTRY_*: on a failure those wait twice the limit again to tell how long it would have
-// taken, and the case then runs past the test's own time.
-template<typename F>
-bool esperaAte(F Condicao, int Limite)
-{
-    QDeadlineTimer prazo(Limite);
-    while (!Condicao()) {
-        if (prazo.hasExpired())
-            return false;
-        QTest::qWait(250);
-    }
-    return true;
 }
 
 QMap<QString, QByteArray> arquivos(const QString &pasta)
@@ -181,39 +143,27 @@ private slots:
         filho.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
         // Every wait of the case has a limit of its own, together far below the test's.
-        QVERIFY2(esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
+        QVERIFY2(ombrix::test::esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
                  "the child did not log in within a minute");
         QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
 
         // Another session holds a row of OX_ARQ (import) or the whole table (export).
-        TSessaoFerramenta trava(QStringLiteral("t_trava"));
-        trava.SetValores(p, false);
-        QCOMPARE(trava.Entra(r.Entrada()), TResultadoSenha::Ok);
-        QSqlDatabase t = trava.Conexao();
-        if (modo == QLatin1String("importa")) {
-            QVERIFY(t.transaction());
-            QVERIFY(QSqlQuery(t).exec(QStringLiteral("UPDATE %1OX_ARQ SET NOMTAB = NOMTAB WHERE CODTAB = 'CLI'").arg(p)));
-        } else if (s == Server::PostgreSQL) {
-            QVERIFY(t.transaction());
-            QVERIFY(QSqlQuery(t).exec(QStringLiteral("LOCK TABLE %1OX_ARQ IN ACCESS EXCLUSIVE MODE").arg(p)));
-        } else {
-            QVERIFY(QSqlQuery(t).exec(QStringLiteral("LOCK TABLES %1OX_ARQ WRITE").arg(p)));
-        }
+        ombrix::test::Trava trava(r.Db, modo == QLatin1String("importa")
+                                            ? QStringLiteral("UPDATE %1OX_ARQ SET NOMTAB = NOMTAB WHERE CODTAB = 'CLI'").arg(p)
+                                            : ombrix::test::Trava::tabelaInteira(s, p + QStringLiteral("OX_ARQ")));
+        QVERIFY2(trava.erro().isEmpty(), qPrintable(trava.erro()));
 
         filho.write("\n");
         filho.closeWriteChannel();
         // Once the child's statement waits on the lock, the signal.
-        const bool espera = esperaAte(
-            [&] { return esperando(s, r.Db, p) > 0 || filho.state() == QProcess::NotRunning; }, 60000);
+        const bool espera = ombrix::test::esperaAte(
+            [&] { return trava.esperando() > 0 || filho.state() == QProcess::NotRunning; }, 60000, 250);
         if (filho.state() == QProcess::Running)
             ::kill(pid_t(filho.processId()), SIGTERM);
         const bool terminou = filho.waitForFinished(30000);
         // The lock is given back only now: a child that did not hear the signal would
         // finish its work here.
-        if (modo == QLatin1String("exporta") && s == Server::MariaDB)
-            QSqlQuery(t).exec(QStringLiteral("UNLOCK TABLES"));
-        else
-            t.rollback();
+        trava.solta();
         if (!terminou) {
             filho.kill();
             filho.waitForFinished(30000);

@@ -16,6 +16,7 @@
 #include "editions/workstation/visualizador.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
+#include "formats/qvupacoteanalise.h"
 #include "formats/qvupacote.h"
 #include "query/qvudicionario.h"
 #include "output/qvfimpr.h"
@@ -138,10 +139,10 @@ private slots:
         {
             DefineEdicao(TEdicao::OmbrixBI);
             ombrix::TestResponder resposta;
-            TdmLogoAppForm dm;
-            ombrix::test::Estacao estacao;
-            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-            QVERIFY(ombrix::test::entraNaEstacao(form, s));
+            ombrix::test::EstacaoLogada estacao(s);
+            TfrmLogoAppForm &form = estacao.Form;
+            TdmLogoAppForm &dm = estacao.Modulo;
+            QVERIFY(estacao.Entrou);
             ombrix::test::abreEExecuta(form, resposta, analise);
             if (QTest::currentTestFailed())
                 return;
