@@ -170,13 +170,15 @@ TPropriedadesColuna *ObtemPropColuna(const TRegistroPropColuna &Registro, const 
         if (TPropriedadesColuna *p = Registro.Find(base))
             return p;
     }
-    // "CODTAB.NOMCPO", compared in place: a name of no entry is looked for among thousands.
-    for (const auto &e : Registro) {
-        const QString &tab = e.Objeto->CODTAB, &cpo = e.Objeto->NOMCPO;
-        if (Nome.size() == tab.size() + 1 + cpo.size() && Nome.at(tab.size()) == QLatin1Char('.') && Nome.startsWith(tab)
-            && Nome.endsWith(cpo))
-            return e.Objeto.get();
-    }
+    // "CODTAB.NOMCPO", compared in place: a name of no entry is looked for among thousands
+    // (a name without a "." is none: each new virtual column's name is looked for first).
+    if (Nome.contains(QLatin1Char('.')))
+        for (const auto &e : Registro) {
+            const QString &tab = e.Objeto->CODTAB, &cpo = e.Objeto->NOMCPO;
+            if (Nome.size() == tab.size() + 1 + cpo.size() && Nome.at(tab.size()) == QLatin1Char('.')
+                && Nome.startsWith(tab) && Nome.endsWith(cpo))
+                return e.Objeto.get();
+        }
     GravaLog(QStringLiteral("ObtemPropColuna - ") + Nome + QStringLiteral(" nao encontrado!"));
     return nullptr;
 }

@@ -383,7 +383,7 @@ void TPaginaDecisor::percorraTodosOsNos(bool Abre)
     // The expand event stays quiet while every node changes; the buttons are set once.
     auto expande = std::move(m_modelo->OnExpandDimValue);
     m_modelo->OnExpandDimValue = nullptr;
-    {
+    try {
         TUpdateGuard g(*m_modelo, TUpdateCode::ExpandAll);
         for (const std::vector<int> *area : {&m_modelo->ColumnDims(), &m_modelo->RowDims()})
             for (int d : std::vector<int>(*area)) {
@@ -392,6 +392,9 @@ void TPaginaDecisor::percorraTodosOsNos(bool Abre)
                 else
                     m_modelo->CollapseAll(m_modelo->DimState(d));
             }
+    } catch (const ombrix::Erro &e) {
+        // A layout too large to show (every node open) is refused with its size.
+        avisa(e.mensagem());
     }
     m_modelo->OnExpandDimValue = std::move(expande);
     bt_ExpandeTudo->setEnabled(!Abre);

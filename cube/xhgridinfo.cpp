@@ -2,6 +2,7 @@
 
 #include "cube/xharrays.h"
 
+#include <QLocale>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -1580,6 +1581,44 @@ void TGridInfo::deriveSubFunction(int sub, const GridMatrix &value, GridMatrix &
     }
 }
 
+QString TextoLeiauteGrandeDemais(qint64 Linhas, qint64 Colunas, double Bytes, qint64 Maximo)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("O cubo não pode ser mostrado: o seu leiaute teria %1 linhas por %2 colunas (%3 células), "
+                          "que ocupariam %4 MB de memória, mais do que o limite de %5 MB. Mova uma dimensão para as "
+                          "páginas ou esconda membros.")
+        .arg(br.toString(Linhas), br.toString(Colunas), br.toString(double(Linhas) * double(Colunas), 'f', 0),
+             br.toString(std::ceil(Bytes / (1024.0 * 1024.0)), 'f', 0), br.toString(Maximo / (1024 * 1024)));
+}
+
+qint64 TGridInfo::matrizesDoLeiaute() const
+{
+    // As buildValueMatrices makes them: per visible function the matrices of its visible
+    // sub-functions, and the values themselves while the others are derived from them.
+    qint64 n = 0;
+    for (int si = 0; si < m_settings.Count(); ++si) {
+        const TSummaryInfo *item = m_settings.Items(si);
+        if (!item->Visible())
+            continue;
+        for (int f = 0; f < FunctionCount; ++f) {
+            if (!item->Functions[size_t(f)].Visible() || (item->IsCalculated() && f != 0))
+                continue;
+            qint64 subs = 0;
+            for (int sub = 0; sub < SubFunctionCount; ++sub) {
+                if (!item->Functions[size_t(f)].Sub[size_t(sub)].Visible)
+                    continue;
+                ++subs;
+                if (m_depth != ltSubFunction)
+                    break;
+            }
+            n += subs + 1;
+            if (m_depth == ltSummary)
+                break;
+        }
+    }
+    return n;
+}
+
 void TGridInfo::buildValueMatrices()
 {
     m_grid.clear();
@@ -1587,6 +1626,19 @@ void TGridInfo::buildValueMatrices()
     const int rows = RowLeafCount(), cols = ColumnLeafCount();
     if (!m_cube || !m_cube->Active() || !m_baseValid)
         return;
+    // Every cell of the layout is worked out and held: a layout past the memory it may take
+    // is refused before anything is allocated, naming its size, and the grid shows nothing.
+    if (const double bytes = double(rows) * double(cols) * double(matrizesDoLeiaute()) * BytesCelulaLeiaute;
+        bytes > double(MaximoBytesLeiaute)) {
+        m_rowTree.clear();
+        m_colTree.clear();
+        m_rowLeaves.clear();
+        m_colLeaves.clear();
+        m_subNodes.clear();
+        m_rowCaptions.clear();
+        m_colCaptions.clear();
+        throw ombrix::Erro(TextoLeiauteGrandeDemais(rows, cols, bytes, MaximoBytesLeiaute), ombrix::TipoErro::Cubo);
+    }
     // Digits of every (row leaf, column leaf): row part and column part.
     std::vector<std::vector<int>> rowDigits(static_cast<size_t>(rows)), colDigits(static_cast<size_t>(cols));
     for (int r = 0; r < rows; ++r)

@@ -135,6 +135,13 @@ private:
     QStringList m_names;
 };
 
+// What each cell of a layout takes while it is shown: its value and its mark, for each
+// visible summary, function and sub-function.
+inline constexpr qint64 BytesCelulaLeiaute = qint64(sizeof(double) + 1);
+// "O cubo não pode ser mostrado: o seu leiaute teria L linhas por C colunas (N células), que
+// ocupariam M MB de memória, mais do que o limite de X MB. ..."
+QString TextoLeiauteGrandeDemais(qint64 Linhas, qint64 Colunas, double Bytes, qint64 Maximo);
+
 class TGridInfo : public ICubeListener, public IDimStateOwner {
 public:
     TGridInfo();
@@ -144,6 +151,11 @@ public:
 
     static inline const QString TotalCaption = QStringLiteral("Total");
     static inline const QString UnknownAttribute = QStringLiteral("Desconhecido");
+
+    // The memory a layout's cells may take: a layout past it is refused, naming its size
+    // (an ombrix::Erro of the update that lays it out), and nothing is shown.
+    static constexpr qint64 MaximoBytesLeiautePadrao = qint64(1024) * 1024 * 1024;
+    qint64 MaximoBytesLeiaute = MaximoBytesLeiautePadrao;
 
     // --- cube and notifications -------------------------------------------------
     void SetCube(TPivotCube *cube);
@@ -358,6 +370,8 @@ private:
     void collectLeaves(bool columns);
     void buildCaptions(bool columns);
     void buildValueMatrices();
+    // How many matrices of rows × columns buildValueMatrices makes at most.
+    qint64 matrizesDoLeiaute() const;
     void buildDataColumns();
     void deriveSubFunction(int sub, const GridMatrix &value, GridMatrix &out, const GridSummary &gs, int function);
     const GridMatrix *matrixOf(int settingsIndex, int function, int sub) const;

@@ -44,6 +44,8 @@ namespace {
 
 // Rows per block of GRID_BLOCOS, and the bounds a block must keep.
 constexpr int LinhasPorBloco = 65536;
+// The values of a block's calculated fields, worked out before they are written.
+constexpr size_t MaximoCalculadosBloco = size_t(64) << 20;
 constexpr qint64 MaximoBloco = qint64(1) << 28;   // unpacked bytes of one block
 constexpr int MaximoCampos = 2000;
 // The column properties of a package: one per column its result showed (at most
@@ -135,6 +137,7 @@ public:
             throw ErroLimite(m_maximo);
         m_usado += bytes;
     }
+    qint64 usado() const { return m_usado; }
 
 private:
     qint64 m_maximo;
@@ -837,30 +840,56 @@ void GraveGrade(const QString &Arquivo, const Dataset &Dados)
             ins.exec();
         }
     }
-    // The records of the view, in its order; calculated fields as their values.
+    // The records of the view, in its order; calculated fields as their values. The dataset
+    // works out a record's calculated fields together, so they are read a record at a time
+    // for all of them (one pass per record, not one per cell), and a block holds no more
+    // records than keep those values within MaximoCalculadosBloco.
     const int total = Dados.recordCount();
     std::vector<int> linhas(static_cast<size_t>(total));
     for (int p = 0; p < total; ++p)
         linhas[size_t(p)] = Dados.rowAt(p);
+    std::vector<int> calculados;
+    for (int f = 0; f < Dados.fieldCount(); ++f)
+        if (Dados.field(f).calculated)
+            calculados.push_back(f);
     sq::Statement ins(b.db(), QStringLiteral("INSERT INTO GRID_BLOCOS VALUES (?,?,?,?,?)"));
-    for (int inicio = 0, bloco = 0; inicio < total || (bloco == 0 && inicio == 0); inicio += LinhasPorBloco, ++bloco) {
-        const int fim = std::min(total, inicio + LinhasPorBloco);
+    for (int inicio = 0, bloco = 0;; ++bloco) {
+        std::vector<std::unique_ptr<Column>> valores(Dados.fieldCount());
+        for (const int f : calculados) {
+            const Field &fd = Dados.field(f);
+            valores[size_t(f)] = std::make_unique<Column>(fd.kind, fd.size, fd.decimals);
+        }
+        const int limite = std::min(total, inicio + LinhasPorBloco);
+        int fim = inicio;
+        while (fim < limite) {
+            const int linha = linhas[size_t(fim)];
+            for (const int f : calculados) {
+                int r = 0;
+                const Column &c = Dados.cell(linha, f, &r);
+                valores[size_t(f)]->appendFrom(c, r);
+            }
+            ++fim;
+            if (!calculados.empty() && (fim - inicio) % 64 == 0) {
+                size_t bytes = 0;
+                for (const int f : calculados)
+                    bytes += valores[size_t(f)]->memoryBytes();
+                if (bytes > MaximoCalculadosBloco)
+                    break;
+            }
+        }
+        std::vector<int> seq(size_t(fim - inicio));
+        for (size_t i = 0; i < seq.size(); ++i)
+            seq[i] = int(i);
         for (int f = 0; f < Dados.fieldCount(); ++f) {
             QByteArray bruto;
             const Field &fd = Dados.field(f);
-            if (!fd.calculated && fim > inicio) {
+            if (valores[size_t(f)]) {
+                bruto = codifiqueBloco(*valores[size_t(f)], 0, fim - inicio, seq);
+            } else if (fim > inicio) {
                 int colRow = 0;
                 bruto = codifiqueBloco(Dados.cell(linhas[size_t(inicio)], f, &colRow), inicio, fim, linhas);
             } else {
-                Column c(fd.kind, fd.size, fd.decimals);
-                std::vector<int> seq;
-                for (int i = inicio; i < fim; ++i) {
-                    const int antes = c.size();
-                    if (!c.append(Dados.value(linhas[size_t(i)], f), nullptr) && c.size() == antes)
-                        c.appendNull();
-                    seq.push_back(int(seq.size()));
-                }
-                bruto = codifiqueBloco(c, 0, int(seq.size()), seq);
+                bruto = codifiqueBloco(Column(fd.kind, fd.size, fd.decimals), 0, 0, seq);
             }
             const QByteArray z = compacte(bruto);
             ins.reset();
@@ -873,6 +902,7 @@ void GraveGrade(const QString &Arquivo, const Dataset &Dados)
         }
         if (fim >= total)
             break;
+        inicio = fim;
     }
     sq::exec(b.db(), QStringLiteral("COMMIT"));
 }
@@ -1379,9 +1409,27 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
     } catch (const std::bad_alloc &) {
         return recuse(TextoMembroDanificado(atual, QStringLiteral("memória insuficiente")));
     }
+    c.MemoriaLida = orcamento.usado();
     Conteudo = std::move(c);
     log(QStringLiteral("LeFormatoViewer - Fim"));
     return true;
+}
+
+bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, qint64 Numericas, qint64 Textos,
+                          const TLimitesPacote &Limites, QString *Erro)
+{
+    const qint64 linhas = Conteudo.Grade ? Conteudo.Grade->rowCount() : 0;
+    const double valores = double(linhas) * (double(Numericas) * CustoValorVirtual + double(Textos) * CustoTextoVirtual);
+    if (double(Conteudo.MemoriaLida) + valores <= double(Limites.MaximoBytes))
+        return true;
+    if (Erro)
+        *Erro = QStringLiteral("O pacote é grande demais para ser aberto: os seus dados e os valores das suas %1 "
+                               "colunas virtuais em %2 linhas ocupariam mais de %3 MB de memória (limite "
+                               "PACOTE_MAXIMO_MB da configuração).")
+                    .arg(Numericas + Textos)
+                    .arg(linhas)
+                    .arg(Limites.MaximoBytes / (1024 * 1024));
+    return false;
 }
 
 } // namespace ombrix::pacote

@@ -71,6 +71,8 @@ struct TConteudoPacote {
     QList<TVetorPacote> Vetores;      // in the order written ("VERSAO" included)
     std::shared_ptr<dataset::Dataset> Grade;  // the result rows
     QByteArray Formato;               // FORMATO.QVF as written
+    // What reading the package charged to the limit (LeiaPacote fills it).
+    qint64 MemoriaLida = 0;
 
     // The items of a list; empty when the package has none of that name.
     QStringList Vetor(const QString &Nome) const;
@@ -90,6 +92,18 @@ struct TLimitesPacote {
     static constexpr qint64 MaximoPadraoMB = 1024;
     qint64 MaximoBytes = MaximoPadraoMB * 1024 * 1024;
 };
+
+// What each value of a virtual column takes once its column is worked out (a column's
+// values are held together): a number, or a text (of up to 80 characters).
+inline constexpr qint64 CustoValorVirtual = 48;
+inline constexpr qint64 CustoTextoVirtual = CustoValorVirtual + 200;
+
+// The virtual columns of the package's analysis are built again on its result rows, and
+// their values take memory too: charges them to the limit, on top of what reading the
+// package took (Numericas columns of numbers and Textos columns of texts, a value for each
+// row of the result). False, with the refusal naming the limit, when they would pass it.
+bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, qint64 Numericas, qint64 Textos,
+                          const TLimitesPacote &Limites, QString *Erro);
 
 // Why LeiaPacote would refuse a package of that content (more result columns, column
 // properties or XML than it reads; two result columns of one name; a column declaring a

@@ -4,6 +4,8 @@
 #include "core/qvufnger_log.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/localtable.h"
+#include "platform/erro.h"
+#include "platform/sinais.h"
 
 #include <QRegularExpression>
 
@@ -13,6 +15,15 @@ namespace ombrix::query {
 
 using dataset::Dataset;
 using dataset::LocalTable;
+
+namespace {
+// A character of a name as saved names are told apart in a text: a letter, digit or "_".
+bool letraDeNome(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+} // namespace
 
 QString ObtemNomeExpSave(const QString &Nome)
 {
@@ -98,23 +109,49 @@ QString TColunasVirtuais::TraduzaNomesVirtuais(const QString &Texto, bool Aspas)
         t += QStringView(Texto).mid(de);
         return t;
     }
-    // Longest old names first: a name never matches inside a longer one.
-    std::vector<int> ordem(size_t(m_antigos.size()));
-    for (int i = 0; i < m_antigos.size(); ++i)
-        ordem[size_t(i)] = i;
-    std::stable_sort(ordem.begin(), ordem.end(),
-                     [this](int a, int b) { return m_antigos[a].size() > m_antigos[b].size(); });
+    // Without quotes, in one pass over the text: each whole word (a run of letters, digits
+    // and "_") that is a saved name is looked up once, so the cost follows the text, not the
+    // number of columns (every column's name is translated this way when a file is applied).
+    // A saved name is a whole word or nothing: EXPSAVE1 is never the start of EXPSAVE12,
+    // and a word is translated once (a new name that is also a saved name stays).
     QString t = Texto;
-    for (int i : ordem) {
-        const QRegularExpression nome(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(m_antigos[i])
-                                      + QStringLiteral("(?![A-Za-z0-9_])"));
-        t.replace(nome, m_novos[i]);
+    // Names that are no single word (a file may carry any text): each looked for whole,
+    // longest first.
+    for (const TNomeAvulso &n : m_avulsos)
+        if (t.contains(m_antigos[n.Indice]))
+            t.replace(n.Padrao, m_novos[n.Indice]);
+    if (m_indiceAntigos.isEmpty())
+        return t;
+    QString r;
+    qsizetype de = 0;
+    for (qsizetype i = 0; i < t.size();) {
+        if (!letraDeNome(t[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype fim = i;
+        while (fim < t.size() && letraDeNome(t[fim]))
+            ++fim;
+        const auto achado = m_indiceAntigos.constFind(QStringView(t).mid(i, fim - i).toString());
+        if (achado != m_indiceAntigos.cend()) {
+            r += QStringView(t).mid(de, i - de);
+            r += m_novos[*achado];
+            de = fim;
+        }
+        i = fim;
     }
-    return t;
+    if (de == 0)
+        return t;
+    r += QStringView(t).mid(de);
+    return r;
 }
 
 TExpressionField *TColunasVirtuais::AddExpressao(const TFieldVirtual &R)
 {
+    // A file of thousands of columns takes a while: the system's end signal stops it
+    // between two columns, in every program that applies one.
+    if (ombrix::EncerramentoPorSinalPedido())
+        throw ombrix::Erro(QStringLiteral("Encerramento pedido pelo sistema."), ombrix::TipoErro::Cancelado);
     TFieldVirtual r = R;
     r.Expressao = TraduzaNomesVirtuais(R.Expressao, true);
     TExpressionField *e = nullptr;
@@ -128,8 +165,20 @@ TExpressionField *TColunasVirtuais::AddExpressao(const TFieldVirtual &R)
         RegistreColunaVirtual(*e);
         m_itens.back().Texto = e->ExpressaoDisplay();
     }
-    if (!m_indiceAntigos.contains(R.Nome)) // a name given twice keeps its first column
+    if (!m_indiceAntigos.contains(R.Nome)) { // a name given twice keeps its first column
         m_indiceAntigos.insert(R.Nome, int(m_antigos.size()));
+        if (!R.Nome.isEmpty() && !std::all_of(R.Nome.cbegin(), R.Nome.cend(), letraDeNome)) {
+            // Compiled once; kept longest first, names of one length in the order given.
+            TNomeAvulso n{int(m_antigos.size()),
+                          QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(R.Nome)
+                                             + QStringLiteral("(?![A-Za-z0-9_])"))};
+            const auto depois = std::upper_bound(m_avulsos.begin(), m_avulsos.end(), R.Nome.size(),
+                                                 [this](qsizetype tamanho, const TNomeAvulso &a) {
+                                                     return tamanho > m_antigos[a.Indice].size();
+                                                 });
+            m_avulsos.insert(depois, std::move(n));
+        }
+    }
     m_antigos << R.Nome;
     m_novos << e->FieldName;
     e->NomeSalvo = R.Nome;
@@ -162,6 +211,7 @@ void TColunasVirtuais::LimpeColunasVirtuais()
     m_antigos.clear();
     m_novos.clear();
     m_indiceAntigos.clear();
+    m_avulsos.clear();
     m_posicao = 0;
 }
 
@@ -251,17 +301,66 @@ void TColunasVirtuais::ExcluaLinhasVirtuais()
 {
     if (!OxCol || !OxCol->isActive())
         return;
-    while (OxCol->locate(QStringLiteral("VIRTUAL"), QStringLiteral("T")))
-        OxCol->deleteRecord();
+    // Found in one walk, then deleted one by one (a package may bring thousands).
+    const int virtual_ = OxCol->fieldIndex(QStringLiteral("VIRTUAL"));
+    if (virtual_ < 0)
+        return;
+    std::vector<dataset::Bookmark> linhas;
+    for (int p = 0; p < OxCol->recordCount(); ++p) {
+        const int linha = OxCol->rowAt(p);
+        if (!OxCol->isNull(linha, virtual_) && OxCol->value(linha, virtual_).toString() == QLatin1String("T"))
+            linhas.push_back(OxCol->rowBookmark(linha));
+    }
+    for (const dataset::Bookmark b : linhas)
+        if (OxCol->gotoBookmark(b))
+            OxCol->deleteRecord();
+}
+
+bool TColunasVirtuais::localizeLinha(const QString &Nome)
+{
+    if (!OxCol || !OxCol->isActive())
+        return false;
+    // The rows by CAMPO, read again only when someone else changed the table: a column
+    // registered among thousands finds its row without a walk over the others.
+    if (m_mapaOxCol != OxCol || m_versaoOxCol != OxCol->dataVersion()) {
+        m_linhasOxCol.clear();
+        const int campo = OxCol->fieldIndex(QStringLiteral("CAMPO"));
+        for (int p = 0; campo >= 0 && p < OxCol->recordCount(); ++p) {
+            const int linha = OxCol->rowAt(p);
+            if (!OxCol->isNull(linha, campo))
+                m_linhasOxCol.insert(OxCol->value(linha, campo).toString(), OxCol->rowBookmark(linha)); // the first stays
+        }
+        m_mapaOxCol = OxCol;
+        m_versaoOxCol = OxCol->dataVersion();
+    }
+    const auto achada = m_linhasOxCol.constFind(Nome);
+    return achada != m_linhasOxCol.cend() && OxCol->gotoBookmark(*achada);
+}
+
+void TColunasVirtuais::linhaMudou(const QString &Nome, bool Existe)
+{
+    // Only this step changed the table when no after-post handler ran (the columns of a
+    // file are registered so): the map follows it; otherwise it is read again.
+    if (OxCol->afterPost || OxCol->afterDelete) {
+        m_mapaOxCol = nullptr;
+        return;
+    }
+    if (!Existe)
+        m_linhasOxCol.remove(Nome);
+    else if (!m_linhasOxCol.contains(Nome))
+        m_linhasOxCol.insert(Nome, OxCol->bookmark());
+    m_versaoOxCol = OxCol->dataVersion();
 }
 
 void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
 {
     const QString nome = E.FieldName;
-    const bool temLinha = OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome);
+    const bool temLinha = localizeLinha(nome);
     if (E.Erro()) {
-        if (temLinha)
+        if (temLinha) {
             OxCol->deleteRecord();
+            linhaMudou(nome, false);
+        }
         return;
     }
     const QString tipo = E.GetTipo();
@@ -302,6 +401,7 @@ void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
         poe("ORDEM", 0);
         poe("VIRTUAL", QStringLiteral("T"));
         OxCol->post();
+        linhaMudou(nome, true);
     }
     if (!Registro)
         return;
@@ -322,7 +422,7 @@ void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
     p->NOMTAB = QStringLiteral("Virtual");
     p->EXPRES = E.ExpressaoInterna();
     p->NOMCPO = nome;
-    if (OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome))
+    if (localizeLinha(nome))
         p->ID = OxCol->fieldValue(QStringLiteral("ID")).toInt();
     p->FIELDNAME = nome;
     if (novo)

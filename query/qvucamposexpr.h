@@ -12,6 +12,7 @@
 #include "query/qvuexprecampo.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -77,8 +78,8 @@ public:
     // not convert leaves it listed in error, as a syntax error does.
     TExpressionField *AddExpressao(const TFieldVirtual &R);
     // Saved names to this run's names: with Aspas, "OLD" becomes " NEW "; without,
-    // every whole OLD name becomes NEW (longest names first, so EXPSAVE1 is never
-    // taken for the start of EXPSAVE12).
+    // every whole OLD name becomes NEW (EXPSAVE1 is never taken for the start of
+    // EXPSAVE12). Either way in one pass over the text, whatever the number of columns.
     QString TraduzaNomesVirtuais(const QString &Texto, bool Aspas) const;
     void ReinicieColunasVirtuais() { m_posicao = 0; }
     // Fills R with the next column; after the last one R.Nome is "FIM" and the
@@ -106,12 +107,26 @@ public:
 
 private:
     void aplicaMascara(TExpressionField &E) const;
+    // Positions the work table on the row of a column (CAMPO); false when it has none.
+    bool localizeLinha(const QString &Nome);
+    // After this object posted (Existe) or deleted the row of a column.
+    void linhaMudou(const QString &Nome, bool Existe);
 
     std::vector<TItem> m_itens;
     // The listed columns' field names, case-folded, with how many columns have each.
     QHash<QString, int> m_nomesItens;
     QStringList m_antigos, m_novos;
     QHash<QString, int> m_indiceAntigos; // saved name -> its first position in m_antigos
+    // Saved names that are no single word of letters, digits and "_", longest first.
+    struct TNomeAvulso {
+        int Indice;  // in m_antigos
+        QRegularExpression Padrao;
+    };
+    std::vector<TNomeAvulso> m_avulsos;
+    // The work table's rows by CAMPO (the first of each), as of the table's data version.
+    QHash<QString, dataset::Bookmark> m_linhasOxCol;
+    const dataset::LocalTable *m_mapaOxCol = nullptr;
+    quint64 m_versaoOxCol = 0;
     int m_posicao = 0;
 };
 

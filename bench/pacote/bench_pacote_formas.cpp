@@ -41,6 +41,16 @@ QByteArray analise(const QByteArray &Virtuais = {})
            + tabelas + "</TABELAS></OMBRIXBI>\n";
 }
 
+// Quantas virtual columns, each the limit times a number.
+QByteArray virtuais(int Quantas)
+{
+    QByteArray v;
+    for (int i = 1; i <= Quantas; ++i)
+        v += "<COLUNA><NOME>EXPSAVE" + QByteArray::number(i) + "</NOME><DESCRICAO>V" + QByteArray::number(i)
+             + "</DESCRICAO><EXPRESSAO> COLUNA2 * " + QByteArray::number(i) + "</EXPRESSAO><DECIMAL>2</DECIMAL></COLUNA>";
+    return v;
+}
+
 // Customers and their credit limits: COLUNA1 the name, COLUNA2 the limit.
 pk::TConteudoPacote conteudo(int Linhas)
 {
@@ -74,8 +84,9 @@ QString grave(const QString &Pasta, const char *Nome, const pk::TConteudoPacote 
 }
 
 // Seconds from the start of Selvane with the package to its end, the window drawn once
-// between (or its refusal, when Recusado); the best of Vezes runs.
-double abra(const QString &Pacote, const QString &Casa, int Vezes = 2, bool Recusado = false)
+// between (or its refusal, when Recusado); the best of Vezes runs. PicoMiB: the largest
+// peak of resident memory the program reported.
+double abra(const QString &Pacote, const QString &Casa, int Vezes = 2, bool Recusado = false, double *PicoMiB = nullptr)
 {
     double melhor = 1e9;
     for (int v = 0; v < Vezes; ++v) {
@@ -98,6 +109,8 @@ double abra(const QString &Pacote, const QString &Casa, int Vezes = 2, bool Recu
         const QByteArray saida = p.readAllStandardOutput();
         if (!saida.startsWith(Recusado ? "RECUSADO" : "ABERTO"))
             std::fprintf(stderr, "%s: %s\n", qPrintable(Pacote), saida.left(300).constData());
+        if (const qsizetype pico = saida.indexOf("PICO\t"); PicoMiB && pico >= 0)
+            *PicoMiB = std::max(*PicoMiB, saida.mid(pico + 5).trimmed().toDouble() / 1024.0);
         melhor = std::min(melhor, s);
     }
     return melhor;
@@ -116,14 +129,24 @@ int main(int argc, char **argv)
     {
         // 2,000 virtual columns, each the limit times a number.
         pk::TConteudoPacote c = conteudo(1000);
-        QByteArray v;
-        for (int i = 1; i <= 2000; ++i)
-            v += "<COLUNA><NOME>EXPSAVE" + QByteArray::number(i) + "</NOME><DESCRICAO>V" + QByteArray::number(i)
-                 + "</DESCRICAO><EXPRESSAO> COLUNA2 * " + QByteArray::number(i) + "</EXPRESSAO><DECIMAL>2</DECIMAL></COLUNA>";
-        c.Formato = analise(v);
-        const QString virtuais = grave(pasta, "virtuais", c);
-        ombrix::bench::comparacao("pacote: 2.000 colunas virtuais", abra(virtuais, casa.path()), abra(simples, casa.path()),
+        c.Formato = analise(virtuais(2000));
+        const QString arquivo = grave(pasta, "virtuais", c);
+        ombrix::bench::comparacao("pacote: 2.000 colunas virtuais", abra(arquivo, casa.path()), abra(simples, casa.path()),
                                   "s", 10, "≤ 10× o pacote simples");
+    }
+    {
+        // 1,500 virtual columns over 150,000 rows (a package of a few MB): their values would
+        // take gigabytes, so the package is refused naming the budget, quickly and with a
+        // peak far below it.
+        pk::TConteudoPacote c = conteudo(150000);
+        c.Formato = analise(virtuais(1500));
+        const QString muitas = grave(pasta, "virtuais_150000", c);
+        double pico = 0;
+        const double s = abra(muitas, casa.path(), 1, true, &pico);
+        ombrix::bench::comparacao("pacote: 1.500 colunas virtuais × 150.000 linhas (recusado)", s, abra(simples, casa.path()),
+                                  "s", 10, "≤ 10× o pacote simples");
+        ombrix::bench::comparacao("pacote: 1.500 × 150.000, pico de memória", pico, OrcamentoMB, "MiB", 1,
+                                  "≤ o orçamento");
     }
     {
         // 100,000 colouring rules on every column.

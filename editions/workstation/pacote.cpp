@@ -129,21 +129,64 @@ void restaureColunas(TTabelasCache &Cache, TAnalise &Analise, const Dataset &Ori
 TResultadoGrid *paginaGrid(TServicosShell &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
 // The result rows of a package hold its virtual columns as the values they had, as
-// expression fields captioned like them: those fields go, and the virtual columns are built
-// again from the analysis, live, as in the program that made the package.
-void retireVirtuaisGravadas(Dataset &Grade, const TDocumentoAnalise &Doc)
+// expression fields captioned like them: for each virtual column, in order, the last such
+// field of its caption not taken by a column before it (-1 when there is none).
+std::vector<int> virtuaisGravadas(const Dataset &Grade, const TDocumentoAnalise &Doc)
 {
+    std::vector<int> r;
     const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
     if (!t)
-        return;
-    for (const TColunaVirtualAnalise &v : t->Virtuais)
-        for (int i = Grade.fieldCount() - 1; i >= 0; --i) {
-            const ombrix::dataset::Field &f = Grade.field(i);
-            if (f.name.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive) && f.displayLabel == v.Descricao) {
-                Grade.removeField(f.name);
-                break;
-            }
+        return r;
+    QHash<QString, std::vector<int>> porLegenda;
+    for (int i = 0; i < Grade.fieldCount(); ++i) {
+        const ombrix::dataset::Field &f = Grade.field(i);
+        if (f.name.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
+            porLegenda[f.displayLabel].push_back(i);
+    }
+    for (const TColunaVirtualAnalise &v : t->Virtuais) {
+        const auto campos = porLegenda.find(v.Descricao);
+        if (campos == porLegenda.end() || campos->empty()) {
+            r.push_back(-1);
+            continue;
         }
+        r.push_back(campos->back());
+        campos->pop_back();
+    }
+    return r;
+}
+
+// Those fields go, and the virtual columns are built again from the analysis, live, as in
+// the program that made the package.
+void retireVirtuaisGravadas(Dataset &Grade, const std::vector<int> &Gravadas)
+{
+    QStringList nomes;
+    for (const int i : Gravadas)
+        if (i >= 0)
+            nomes << Grade.field(i).name;
+    for (const QString &n : nomes)
+        Grade.removeField(n);
+}
+
+// The values the virtual columns will hold are charged to the package's limit before
+// anything of it is shown: a column whose saved values are numbers holds numbers; any
+// other is counted as a text.
+bool cabemVirtuais(const pk::TConteudoPacote &C, const std::vector<int> &Gravadas, const pk::TLimitesPacote &Limites,
+                   QString *Erro)
+{
+    qint64 numericas = 0, textos = 0;
+    for (const int i : Gravadas) {
+        using ombrix::dataset::FieldKind;
+        const FieldKind k = i >= 0 ? C.Grade->field(i).kind : FieldKind::String;
+        if (ombrix::dataset::isNumericKind(k) || k == FieldKind::Boolean)
+            ++numericas;
+        else
+            ++textos;
+    }
+    if (pk::CabemColunasVirtuais(C, numericas, textos, Limites, Erro))
+        return true;
+    if (Erro)
+        GravaLog(QStringLiteral("LeFormatoViewer - ") + *Erro);
+    return false;
 }
 
 } // namespace
@@ -266,6 +309,10 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
         return false;
     }
 
+    const std::vector<int> gravadas = virtuaisGravadas(*c.Grade, d);
+    if (!cabemVirtuais(c, gravadas, limites, Erro))
+        return false;
+
     // From here on the open analysis is the package's.
     Form.TabelasCache().PacoteVisualizador = true;
     // Without a login nothing has tied the data module to the form's session context yet:
@@ -301,7 +348,7 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
     GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
     Analise.Resultado.qr_SQLGrid->close();
-    retireVirtuaisGravadas(*c.Grade, d);
+    retireVirtuaisGravadas(*c.Grade, gravadas);
     Analise.Resultado.qr_SQLGrid->takeData(*c.Grade);
     GravaLog(QStringLiteral("LeFormato - Abrindo Query"));
     Analise.Resultado.qr_SQLGrid->open();

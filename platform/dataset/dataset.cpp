@@ -282,6 +282,7 @@ void Dataset::commitAppendedRows()
 void Dataset::deleteRow(int row)
 {
     if (row < 0 || row >= m_rowCount) return;
+    m_settledRows = std::min(m_settledRows, row);
     if (m_heldRow == row) m_heldRow = -1;
     else if (m_heldRow > row) --m_heldRow;
     const bool incremental = m_active && m_viewValid;
@@ -410,6 +411,7 @@ void Dataset::setValue(int row, int field, const QVariant &v)
     if (!c->set(row, v, &err))
         throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(field)].name, err));
     ++m_version;
+    m_settledRows = std::min(m_settledRows, row);
     if (row == m_heldRow) return;  // placed when released
     rowValuesChanged(row, field);
 }
@@ -635,6 +637,7 @@ void Dataset::close()
 void Dataset::touchData(bool keepCurrent)
 {
     ++m_version;
+    m_settledRows = 0;
     m_aggCache.clear();
     staleView(keepCurrent);
 }
@@ -1394,6 +1397,7 @@ void Dataset::addIndex(const IndexDef &def)
         if (d.name.compare(def.name, Qt::CaseInsensitive) == 0) {
             d = def;
             m_orderCacheName.clear();
+            m_uniqueOrders.clear();
             if (m_indexName.compare(def.name, Qt::CaseInsensitive) == 0) refreshView();
             return;
         }
@@ -1422,6 +1426,7 @@ void Dataset::removeIndex(const QString &name)
             m_indexes.removeAt(i);
             if (m_indexName.compare(name, Qt::CaseInsensitive) == 0) setIndexName(QString());
             m_orderCacheName.clear();
+            m_uniqueOrders.remove(name.toCaseFolded());
             return;
         }
     }
@@ -1431,6 +1436,7 @@ void Dataset::clearIndexes()
 {
     m_indexes.clear();
     m_orderCacheName.clear();
+    m_uniqueOrders.clear();
     if (!m_indexName.isEmpty()) setIndexName(QString());
 }
 
@@ -1484,17 +1490,33 @@ void Dataset::cancelRange()
 
 bool Dataset::violatesUnique(int row, QString *indexName) const
 {
+    QString violated;
+    const int settled = std::min(m_settledRows, m_rowCount);
     for (const IndexDef &d : m_indexes) {
         if (!d.unique) continue;
         const std::vector<KeyField> key = keyFields(d);
-        for (int r = 0; r < m_rowCount; ++r) {
-            if (r != row && compareRowsOn(r, row, key) == 0) {
-                if (indexName) *indexName = d.name;
-                return true;
-            }
+        const auto less = [&](int a, int b) { return compareRowsOn(a, b, key) < 0; };
+        std::vector<int> &order = m_uniqueOrders[d.name.toCaseFolded()];
+        // The rows that changed or came since leave the order; the rest keep their places.
+        order.erase(std::remove_if(order.begin(), order.end(), [settled](int r) { return r >= settled; }), order.end());
+        if (int(order.size()) != settled || m_rowCount - settled > std::max(64, m_rowCount / 8)) {
+            // A new order, or many rows changed: it is made again.
+            order.resize(size_t(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) order[size_t(r)] = r;
+            std::stable_sort(order.begin(), order.end(), less);
+        } else {
+            for (int r = settled; r < m_rowCount; ++r)
+                order.insert(std::upper_bound(order.begin(), order.end(), r, less), r);
+        }
+        if (violated.isEmpty() && row >= 0 && row < m_rowCount) {
+            const auto same = std::equal_range(order.begin(), order.end(), row, less);
+            if (same.second - same.first > 1) violated = d.name;
         }
     }
-    return false;
+    m_settledRows = m_rowCount;
+    if (violated.isEmpty()) return false;
+    if (indexName) *indexName = violated;
+    return true;
 }
 
 // ---- filter -------------------------------------------------------------------------

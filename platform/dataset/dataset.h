@@ -322,6 +322,12 @@ private:
     mutable bool m_viewValid = false;
     mutable RowSequence m_view;
     mutable std::vector<KeyField> m_viewKey;  // the current index, resolved when the view is built
+    // Unique indexes: each one's rows in key order (by index name, case-folded), so that a
+    // record posted among thousands is checked by a binary search, not against every row.
+    // The rows from m_settledRows on changed (or came) since the orders were brought up to
+    // date: they take their places again at the next check.
+    mutable QHash<QString, std::vector<int>> m_uniqueOrders;
+    mutable int m_settledRows = 0;
     mutable QString m_orderCacheName;
     mutable quint64 m_orderCacheVersion = 0;
     mutable std::vector<int> m_orderCache;

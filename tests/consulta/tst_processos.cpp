@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 #include <memory>
 
 using ombrix::test::Server;
@@ -68,6 +69,23 @@ bool cacheFeito(Server S, const QTemporaryDir &Casa)
 QStringList pastasDeTrabalho(const QTemporaryDir &Casa)
 {
     return QDir(Casa.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("ox_col_*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+// The sample analysis "Pedidos com coluna virtual", changed by Muda, written in the home as
+// Nome; empty when it could not be.
+QString analiseDeExemplo(const QTemporaryDir &Casa, const QString &Nome, const std::function<bool(QByteArray &)> &Muda)
+{
+    QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos com coluna virtual.QVF"));
+    if (!modelo.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray xml = modelo.readAll();
+    if (!Muda(xml))
+        return {};
+    const QString analise = Casa.filePath(Nome);
+    QFile f(analise);
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+        return {};
+    return analise;
 }
 
 } // namespace
@@ -224,6 +242,55 @@ private slots:
         QVERIFY(pastasDeTrabalho(casa).isEmpty());
     }
 
+    // SIGTERM while the virtual columns of a saved analysis are built (tens of thousands of
+    // them, after the statement has run): the program stops between two columns and ends
+    // with exit status 1, saying why, without printing rows.
+    void sinalDuranteColunasVirtuais()
+    {
+        const Server s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir casa;
+        QVERIFY(cacheFeito(s, casa));
+        const QString analise = analiseDeExemplo(casa, QStringLiteral("Muitas.QVF"), [](QByteArray &xml) {
+            const qsizetype de = xml.indexOf("<NOME>EXPSAVE4</NOME>");
+            const qsizetype ate = xml.indexOf("</COLUNAS>", de);
+            if (de < 0 || ate < de)
+                return false;
+            QByteArray virtuais;
+            for (int i = 1; i <= 30000; ++i)
+                virtuais += "<NOME>EXPSAVE" + QByteArray::number(i + 3) + "</NOME><DESCRICAO>V" + QByteArray::number(i)
+                            + "</DESCRICAO><EXPRESSAO>\"PED.VALTOT\" * " + QByteArray::number(i)
+                            + "</EXPRESSAO><DECIMAL>2</DECIMAL></COLUNA><COLUNA>";
+            virtuais.chop(int(qstrlen("</COLUNA><COLUNA>")));
+            xml.replace(de, ate - de - qsizetype(qstrlen("</COLUNA>\r\n      ")), virtuais);
+            return true;
+        });
+        QVERIFY(!analise.isEmpty());
+
+        Consulta p;
+        p.setProcessEnvironment(ambiente(casa));
+        p.start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + QStringList{"--analise", analise});
+        // The question of a query without filters comes just before its statement runs;
+        // the columns are built once it has.
+        QString erros;
+        QVERIFY2(ombrix::test::esperaAte([&] {
+                     erros += QString::fromUtf8(p.readAllStandardError());
+                     return erros.contains(QStringLiteral("nenhum filtro")) || p.state() == QProcess::NotRunning;
+                 }, 180000, 20),
+                 qPrintable(erros));
+        QVERIFY2(p.state() != QProcess::NotRunning, qPrintable(erros));
+        QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
+        QElapsedTimer relogio;
+        relogio.start();
+        QVERIFY(ombrix::test::esperaAte([&] { return p.state() == QProcess::NotRunning; }, 60000));
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
+        erros += QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(erros));
+        QVERIFY2(erros.contains(QStringLiteral("Encerramento pedido pelo sistema")), qPrintable(erros));
+        QVERIFY(!QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("\tV30000")));
+        QVERIFY(pastasDeTrabalho(casa).isEmpty());
+    }
+
     // The sort saved on a column of an analysis (here descending on the virtual column
     // "Metade do valor") orders the rows the run prints, as the grid shows them.
     void ordemSalvaNaColunaVirtual_data() { servidores_data(); }
@@ -233,17 +300,14 @@ private slots:
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         QTemporaryDir casa;
-        QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos com coluna virtual.QVF"));
-        QVERIFY(modelo.open(QIODevice::ReadOnly));
-        QByteArray xml = modelo.readAll();
-        const QByteArray salva = "<POSICAO>1</POSICAO>\r\n            <DIRECAO>C</DIRECAO>";
-        QCOMPARE(xml.count(salva), 1);
-        xml.replace(salva, "<POSICAO>1</POSICAO>\r\n            <DIRECAO>D</DIRECAO>");
-        const QString analise = casa.filePath(QStringLiteral("Ordenada.QVF"));
-        QFile f(analise);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(xml);
-        f.close();
+        const QString analise = analiseDeExemplo(casa, QStringLiteral("Ordenada.QVF"), [](QByteArray &xml) {
+            const QByteArray salva = "<POSICAO>1</POSICAO>\r\n            <DIRECAO>C</DIRECAO>";
+            if (xml.count(salva) != 1)
+                return false;
+            xml.replace(salva, "<POSICAO>1</POSICAO>\r\n            <DIRECAO>D</DIRECAO>");
+            return true;
+        });
+        QVERIFY(!analise.isEmpty());
 
         Consulta p;
         p.setProcessEnvironment(ambiente(casa));

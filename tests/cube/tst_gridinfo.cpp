@@ -103,6 +103,7 @@ private slots:
     void valueSort();
     void moves();
     void limits();
+    void layoutPastItsMemory();
     void hiddenMembers();
     void calculatedSummaries();
     void correlation_data();
@@ -420,6 +421,51 @@ void TstGridInfo::moves()
     QCOMPARE(s.grid.DimensionAt(dgNone, 0), UnknownDimension);
     QCOMPARE(s.grid.DimensionAt(dgRow, 2), UnknownDimension);
     QCOMPARE(s.grid.DimensionFieldName(2), QString("P"));
+}
+
+// Two dimensions of 100,000 members on rows and columns would hold ten billion cells: the
+// layout is refused before anything is allocated, naming its size and the limit, and the
+// grid shows nothing; the next layout that fits is shown again.
+void TstGridInfo::layoutPastItsMemory()
+{
+    const int n = 100000;
+    MemoryRowSource src;
+    src.addColumn("R", ftInteger);
+    src.addColumn("C", ftInteger);
+    src.addColumn("V", ftFloat);
+    src.resizeRows(n);
+    for (int r = 0; r < n; ++r) {
+        src.setInt(r, 0, r);
+        src.setInt(r, 1, r);
+        src.setDouble(r, 2, 1);
+    }
+    TPivotCube cube;
+    bindQuietly(cube, src);
+    cube.SetFieldAsDimension("R", dgRow);
+    cube.SetFieldAsDimension("C", dgPage);
+    cube.SetFieldAsSummary("V");
+    cube.SetActive(true);
+    TGridInfo grid;
+    grid.SetCube(&cube);
+    const int linhas = grid.RowLeafCount();
+    QVERIFY(linhas > n);
+    try {
+        grid.MoveDimension(1, dgCol, 0);
+        QFAIL("no error");
+    } catch (const ombrix::Erro &e) {
+        QVERIFY2(e.mensagem().startsWith(QStringLiteral("O cubo não pode ser mostrado: o seu leiaute teria 100.001 "
+                                                        "linhas por 100.001 colunas (10.000.200.001 células), que "
+                                                        "ocupariam ")),
+                 qPrintable(e.mensagem()));
+        QVERIFY2(e.mensagem().contains(QStringLiteral("mais do que o limite de 1.024 MB")), qPrintable(e.mensagem()));
+    }
+    QCOMPARE(grid.RowLeafCount(), 0);
+    QCOMPARE(grid.ColumnLeafCount(), 0);
+    grid.MoveDimension(1, dgPage, 0);
+    QCOMPARE(grid.RowLeafCount(), linhas);
+    double v = 0;
+    QVERIFY(grid.GetDataCellValue(0, 0, v));
+    QCOMPARE(v, 1.0);
 }
 
 void TstGridInfo::limits()

@@ -89,6 +89,7 @@ private slots:
     void eventsFireInOrder();
     void disableControlsHoldsSignals();
     void uniqueIndexViolation();
+    void uniqueIndexFollowsChanges();
 };
 
 void TstDataset::valuesAreTypedAndConverted()
@@ -731,6 +732,47 @@ void TstDataset::uniqueIndexViolation()
     QVERIFY(!ds.violatesUnique(1));
     ds.setValue(5, "ATIVO", false);
     QVERIFY(!ds.violatesUnique(0));
+}
+
+// Rows appended one by one, changed and deleted, with checks in between or not: each
+// check of the unique indexes (one ignoring case; two empty keys are the same key)
+// answers what a comparison with every other row answers.
+void TstDataset::uniqueIndexFollowsChanges()
+{
+    Dataset ds;
+    ds.addField(Field("K", FieldKind::String, 4));
+    ds.addField(Field("N", FieldKind::Integer));
+    ds.addIndex({"PK", {"K"}, {}, {}, true, false, true});
+    ds.addIndex({"PN", {"N"}, {}, {}, false, false, true});
+    const QStringList chaves = {"a", "A", "b", "c", "D", "d", "e", "f"};
+    const auto repetida = [&ds](int row) {
+        for (int r = 0; r < ds.rowCount(); ++r)
+            if (r != row
+                && (ds.text(r, 0).compare(ds.text(row, 0), Qt::CaseInsensitive) == 0
+                    || (ds.isNull(r, 1) == ds.isNull(row, 1) && ds.asInteger(r, 1) == ds.asInteger(row, 1))))
+                return true;
+        return false;
+    };
+    QRandomGenerator rng(85);
+    for (int passo = 0; passo < 3000; ++passo) {
+        const int op = int(rng.bounded(10));
+        const QString k = chaves[int(rng.bounded(chaves.size()))] + QString::number(rng.bounded(30));
+        int row = -1;
+        if (op < 5 || ds.rowCount() == 0) {
+            row = ds.appendRow({k, rng.bounded(4) == 0 ? QVariant() : QVariant(int(rng.bounded(400)))});
+        } else if (op < 8) {
+            row = int(rng.bounded(ds.rowCount()));
+            ds.setValue(row, op == 5 ? 1 : 0, op == 5 ? QVariant(int(rng.bounded(400))) : QVariant(k));
+        } else if (op == 8) {
+            ds.deleteRow(int(rng.bounded(ds.rowCount())));
+        }
+        if (row >= 0 && rng.bounded(3) > 0)
+            QCOMPARE(ds.violatesUnique(row), repetida(row));
+        if (ds.rowCount() > 0 && rng.bounded(4) == 0) {
+            const int outra = int(rng.bounded(ds.rowCount()));
+            QCOMPARE(ds.violatesUnique(outra), repetida(outra));
+        }
+    }
 }
 
 // Rows read in batches: a batch passes to another dataset of the same fields whole, its

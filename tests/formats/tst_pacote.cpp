@@ -231,6 +231,49 @@ private slots:
         }
     }
 
+    // Many calculated fields: each record's values are worked out once for all of them
+    // (never once per cell written), and a block holds no more records than keep their
+    // values within its bound, so the texts here take several blocks of fewer rows.
+    void gradeDeMuitosCalculados()
+    {
+        Dataset ds;
+        ds.addField(Field("N", FieldKind::Integer));
+        const int campos = 300, n = 2000;
+        qint64 chamadas = 0;
+        for (int k = 0; k < campos; ++k) {
+            Field t(QStringLiteral("EXPRES%1").arg(k), FieldKind::String, 80);
+            t.calculated = true;
+            t.calculator = [k, &chamadas](const Dataset &d, int r) {
+                ++chamadas;
+                return QStringLiteral("%1:%2").arg(k).arg(d.asInteger(r, 0)).leftJustified(80, QLatin1Char('.'));
+            };
+            ds.addField(t);
+        }
+        ds.reserveRows(n);
+        for (int i = 0; i < n; ++i)
+            ds.appendRow({i});
+        ds.open();
+        const QString arq = m_pasta.filePath("calculados.DAT");
+        GraveGrade(arq, ds);
+        QVERIFY2(chamadas <= qint64(2) * campos * n, qPrintable(QString::number(chamadas)));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(arq.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT COUNT(DISTINCT BLOCO), MAX(LINHAS) FROM GRID_BLOCOS", -1, &st, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const int blocos = sqlite3_column_int(st, 0), maior = sqlite3_column_int(st, 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        QVERIFY2(blocos > 1 && maior < n, qPrintable(QStringLiteral("%1 blocos de até %2").arg(blocos).arg(maior)));
+        Dataset l;
+        LeiaGrade(arq, l);
+        QCOMPARE(l.rowCount(), n);
+        for (int r : {0, 1, n / 2, n - 1})
+            for (int k : {0, 150, campos - 1})
+                QCOMPARE(l.text(r, 1 + k), QStringLiteral("%1:%2").arg(k).arg(r).leftJustified(80, QLatin1Char('.')));
+    }
+
     // What the suite never writes is refused as damaged, naming the member: a rule that
     // compares with no number, a column table of another shape, a declared size beyond
     // what the column's type admits.

@@ -528,6 +528,34 @@ private slots:
                  QStringLiteral("EXPRES16;EXPRES5"));
     }
 
+    // A file's saved names may be anything: a name of several words, or with a ".", is
+    // translated whole and only whole; a saved name that is also the new name of another
+    // column is translated once, never again through that other column.
+    void nomesSalvosQuaisquer()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
+        cv.SetValores(&ds);
+        const QStringList salvos = {QStringLiteral("MINHA COLUNA"), QStringLiteral("V.1"), QStringLiteral("EXPRES8"),
+                                    QStringLiteral("EXPRES7")};
+        QStringList novos;
+        for (const QString &nome : salvos) {
+            TFieldVirtual r;
+            r.Nome = nome;
+            r.Descricao = QStringLiteral("C") + QString::number(novos.size());
+            r.Expressao = QStringLiteral("1");
+            r.Estado = 2;
+            novos << cv.AddExpressao(r)->FieldName;
+        }
+        QCOMPARE(novos, (QStringList{"EXPRES5", "EXPRES6", "EXPRES7", "EXPRES8"}));
+        QCOMPARE(cv.TraduzaNomesVirtuais(QStringLiteral("MINHA COLUNA;V.1;V.10;XMINHA COLUNA"), false),
+                 QStringLiteral("EXPRES5;EXPRES6;V.10;XMINHA COLUNA"));
+        QCOMPARE(cv.TraduzaNomesVirtuais(QStringLiteral("EXPRES8;EXPRES7;EXPRES77"), false),
+                 QStringLiteral("EXPRES7;EXPRES8;EXPRES77"));
+    }
+
     // Saved columns that cannot be built stay listed, in error, and keep their names: a
     // number that does not convert is such a column (the editor's own creation still
     // raises it), stays so when the columns are brought up to date, and the next column

@@ -342,6 +342,44 @@ private slots:
             QTest::newRow("marca UTF-8 e ISO-8859-1") << escrito(c) << QStringLiteral("ABERTO") << QString();
         }
         {
+            // The values of the virtual columns are charged to the budget before they are
+            // worked out: 1,500 columns over 150,000 rows (a package of a few MB) are refused
+            // naming it; 100 columns whose saved values are numbers, over 30,000 rows, open
+            // within it.
+            TConteudoPacote c = conteudo();
+            c.Grade->close();
+            for (int i = 0; i < 150000; ++i)
+                c.Grade->appendRow({QStringLiteral("Cliente %1").arg(i), QStringLiteral("%1.00").arg(i % 1000)});
+            c.Grade->open();
+            QByteArray v;
+            for (int i = 1; i <= 1500; ++i)
+                v += virtual_(i, "V" + QByteArray::number(i), " LIMCRE * " + QByteArray::number(i));
+            c.Formato = analise("Limites", v);
+            QTest::newRow("1.500 colunas virtuais em 150.000 linhas")
+                << escrito(c) << QStringLiteral("os valores das suas 1500 colunas virtuais em 150003 linhas ocupariam mais de 256 MB")
+                << QString();
+        }
+        {
+            TConteudoPacote c = conteudo();
+            c.Grade->close();
+            QByteArray v;
+            for (int i = 1; i <= 100; ++i) {
+                Field f(QStringLiteral("EXPRES%1").arg(i + 1), FieldKind::Float);
+                f.displayLabel = QStringLiteral("V%1").arg(i);
+                c.Grade->addField(f);
+                v += virtual_(i, "V" + QByteArray::number(i), " LIMCRE * " + QByteArray::number(i));
+            }
+            for (int i = 0; i < 30000; ++i) {
+                QVariantList l{QStringLiteral("Cliente %1").arg(i), QStringLiteral("%1.00").arg(i % 1000)};
+                for (int k = 1; k <= 100; ++k)
+                    l << double(i % 1000) * k;
+                c.Grade->appendRow(l);
+            }
+            c.Grade->open();
+            c.Formato = analise("Limites", v);
+            QTest::newRow("100 colunas virtuais em 30.000 linhas") << escrito(c) << QStringLiteral("ABERTO") << QString();
+        }
+        {
             // A title of 40 MB is shown cut to what a screen shows.
             TConteudoPacote c = conteudo();
             c.Vetores[1].Itens = QStringList{QString(40 * MB, QLatin1Char('T'))};
