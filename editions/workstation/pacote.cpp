@@ -294,7 +294,8 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
         return false;
     }
     pk::TConteudoPacote c;
-    if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }, LimitesPacoteConfigurados()))
+    const pk::TLimitesPacote limites = LimitesPacoteConfigurados();
+    if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }, limites))
         return false;
     // The analysis member is read as a file of its own is (a byte-order mark, the
     // encodings, the version-1 form), and a refusal names it.
