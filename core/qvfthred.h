@@ -5,8 +5,9 @@
 //    OmbrixBI while the runner works and closes when it reports finished or failed.
 //  - In Dravik the runner runs without any form: ColocaCancelarNoPainel puts a flat Cancel
 //    button on the server tool bar's panel (paCancelaThread) for as long as the runner works.
-//  - Either Cancel asks "Confirma cancelar consulta?" first and then lets the runner kill
-//    the worker's session.
+//  - Either Cancel asks "Confirma cancelar consulta?" first and then lets the runner stop
+//    the worker's statement; the stop runs on the watcher's thread (core/qvuesperabanco.h),
+//    so the window stays alive while a silent server keeps the stop waiting.
 //  - AbreQueryThread is the blocking convenience of the interactive edition: it runs one
 //    request under the modal wait form and returns when the dataset is open.
 #include "core/qvuexecconsulta.h"
@@ -31,8 +32,8 @@ class Dataset;
 QString AbreQueryThread(ombrix::dataset::Dataset &DataSet, TPedidoConsulta Pedido);
 
 // The Cancel step of the UI: asks "Confirma cancelar consulta?" and, on yes, cancels the
-// runner's query. True when the cancel reached the server (or the statement had not
-// started yet).
+// runner's query (TExecutorConsulta::cancel: returns at once). True when the stop was asked
+// (or the statement had not started yet).
 bool ConfirmaCancelarConsulta(TExecutorConsulta &Executor);
 
 // Dravik: shows `Painel` with a flat Cancel button on it (hidden where the dialect offers

@@ -1,16 +1,15 @@
 #include "core/qvuesperabanco.h"
 
-#include "core/qvucontexto.h"
-#include "core/qvuexecconsulta.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "platform/inifile.h"
 #include "platform/sinais.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QVariant>
 
 #include <algorithm>
@@ -138,27 +137,38 @@ struct TEsperaBanco::Estado {
     std::set<quint64> Antes;      // the process's before the opening
     bool Abertura = false;
     int Limite = 0;
+    Relogio::time_point Prazo; // the wait's own end (max: none)
 
     // Under the watcher's lock.
-    int Etapa = 0; // 0 waiting, 1 cancelling, 2 sockets shut down
+    int Etapa = 0; // 0 waiting, 1 stopping, 2 sockets shut down
     Relogio::time_point Proxima;
     bool PorSinal = false;
-    int Tentativas = 0;             // cancels sent
+    int Tentativas = 0;             // stops sent
     Relogio::time_point InicioCancel; // when the one in flight began
+    std::thread Cancelamento;         // the stop's thread (the last one)
+    // Cut by another thread (Interrompa): its account for the stop, and the answer it waits
+    // for while the first stop is on its way.
+    TSessaoParada Conta;
+    bool PedidoDeFora = false;
+    QObject *ContextoResposta = nullptr;
+    std::function<void(bool, const QString &)> Resposta;
+    // The wait of the stop's own connection while it lasts; in that one, the wait that asked
+    // for the stop has ended (the stop is of no use any more).
+    std::weak_ptr<Estado> Parada;
+    bool DonoTerminou = false;
 
-    std::thread Cancelamento;         // the cancel's thread (the last one)
-
-    // The cancel's own thread.
+    // The stop's own thread.
     std::atomic<bool> CancelEmCurso{false};
     std::atomic<bool> CancelSemConexao{false}; // its connection could not be opened
 
     std::atomic<bool> Interrompida{false};
     std::atomic<bool> InterrompidaPorSinal{false};
-    // The limit cut a wait on a lock that another session holds (found before the cancel).
+    std::atomic<bool> InterrompidaDeFora{false};
+    // The limit cut a wait on a lock that another session holds (found before the stop).
     std::atomic<bool> EsperaTrava{false};
-    // The cancel runs only while the wait lasts (a later statement is not its business).
-    std::mutex MutexAtiva;
-    bool Ativa = true;
+    // The stop is sent only while the wait lasts (its end joins the stop's thread, so no
+    // later statement of the connection can meet it).
+    std::atomic<bool> Ativa{true};
 
     // The sockets of the connection being opened: new since the start and to its server
     // (TCP to its port; a local socket only for a connection without a host, or to
@@ -199,10 +209,41 @@ TVigia &vigia()
     return *v;
 }
 
+// On a stop's thread: the wait whose stop it runs (the stop's own wait belongs to it).
+thread_local std::shared_ptr<TEsperaBanco::Estado> t_dono;
+
 // The server of a watched connection, as the silent ones are told apart.
 QString servidorDe(const TSessaoParada &A)
 {
     return A.Driver + QLatin1Char('|') + A.Host + QLatin1Char('|') + QString::number(A.Porta);
+}
+
+// The answer to the thread that cut a wait (Interrompa), on its context's thread.
+void entrega(std::function<void(bool, const QString &)> Resposta, QObject *Contexto, bool Aceita, const QString &Erro)
+{
+    if (Resposta && Contexto)
+        QMetaObject::invokeMethod(
+            Contexto, [f = std::move(Resposta), Aceita, Erro] { f(Aceita, Erro); }, Qt::QueuedConnection);
+}
+// The same, once, outside the watcher's lock.
+void responde(TEsperaBanco::Estado &E, bool Aceita, const QString &Erro)
+{
+    std::function<void(bool, const QString &)> f;
+    QObject *contexto = nullptr;
+    {
+        std::lock_guard<std::mutex> t(vigia().Mutex);
+        f = std::exchange(E.Resposta, nullptr);
+        contexto = std::exchange(E.ContextoResposta, nullptr);
+    }
+    entrega(std::move(f), contexto, Aceita, Erro);
+}
+
+// A stop can be sent to the session of E: a statement's wait whose session is known, on a
+// server whose own account may stop it, or with the account that another thread gave.
+bool cancelavel(const TEsperaBanco::Estado &E)
+{
+    return !E.Abertura && IdSessaoValido(E.Alvo.Id) &&
+           (!textoCancelamento(E.Alvo.Dialeto, E.Alvo.Id).isEmpty() || !E.Conta.Usuario.isEmpty());
 }
 
 // The program ends and the server of E took no cancel: every wait on it (E's, its
@@ -240,7 +281,7 @@ void fechaSockets(TEsperaBanco::Estado &E, bool JaFechada)
              true, true);
 }
 
-// The cancel through a second connection, on a thread of its own (the watcher never waits
+// The stop through a second connection, on a thread of its own (the watcher never waits
 // on a server; the wait's end joins it). The stop is sent only while the wait lasts;
 // Fecha: the connection's sockets are shut down after it (the last resort; the statement
 // no longer waits on the server all the same). Under the watcher's lock.
@@ -248,36 +289,76 @@ void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fech
 {
     if (E->Cancelamento.joinable())
         E->Cancelamento.join(); // it has ended (CancelEmCurso is its last step)
-    E->Cancelamento = std::thread([E, Fecha] {
-        {
-            std::lock_guard<std::mutex> ativa(E->MutexAtiva);
-            if (E->Ativa) {
-                QString erro;
-                bool semConexao = false;
-                // Past the limit, a wait on someone else's lock is named as such.
-                const auto trava = [&E](QSqlDatabase &Db) {
-                    if (E->InterrompidaPorSinal || E->EsperaTrava)
-                        return;
-                    for (const QString &sql : TextosEsperaTrava(E->Alvo.Dialeto, E->Alvo.Id)) {
-                        QSqlQuery t(Db);
-                        if (t.exec(sql) && t.next() && t.value(0).toInt() > 0) {
-                            E->EsperaTrava = true;
-                            break;
+    TSessaoParada alvo = E->Alvo;
+    if (!E->Conta.Usuario.isEmpty()) {
+        alvo.Usuario = E->Conta.Usuario;
+        alvo.Senha = E->Conta.Senha;
+    }
+    if (!E->Conta.UsuarioBanco.isEmpty())
+        alvo.UsuarioBanco = E->Conta.UsuarioBanco;
+    const bool deFora = E->PedidoDeFora;
+    E->Cancelamento = std::thread([E, Fecha, alvo, deFora] {
+        if (E->Ativa) {
+            QString erro;
+            bool semConexao = false, semResposta = false;
+            // Past the limit, a wait on someone else's lock is named as such.
+            const auto trava = [&E, deFora](QSqlDatabase &Db) {
+                if (deFora || E->InterrompidaPorSinal || E->EsperaTrava)
+                    return;
+                for (const QString &sql : TextosEsperaTrava(E->Alvo.Dialeto, E->Alvo.Id)) {
+                    QSqlQuery t(Db);
+                    if (t.exec(sql) && t.next() && t.value(0).toInt() > 0) {
+                        E->EsperaTrava = true;
+                        break;
+                    }
+                }
+            };
+            t_dono = E;
+            const bool ok = ParaInstrucaoNoServidor(alvo, &erro, &semConexao, E->Limite, trava, &semResposta);
+            t_dono.reset();
+            if (!ok)
+                GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") + erro, true, true);
+            if (deFora) {
+                // The first stop that another thread asked for: taken, or the server out of
+                // reach (its connection is shut down next), cuts the wait; refused by the
+                // server, the wait goes on as before.
+                bool cortada = ok || semResposta;
+                {
+                    TVigia &v = vigia();
+                    std::lock_guard<std::mutex> t(v.Mutex);
+                    // Its connection was shut down meanwhile (the stop hung): cut all the same.
+                    cortada = cortada || E->Etapa == 2;
+                    E->PedidoDeFora = false;
+                    if (cortada) {
+                        E->Interrompida = true;
+                        if (!ok) {
+                            E->CancelSemConexao = true;
+                            E->Proxima = Relogio::now();
+                        }
+                    } else {
+                        E->Etapa = 0;
+                        E->Tentativas = 0;
+                        E->InterrompidaDeFora = false;
+                        E->Conta = {};
+                        E->Proxima = E->Prazo;
+                        if (v.Sinal) {
+                            E->PorSinal = E->InterrompidaPorSinal = true;
+                            E->Proxima = Relogio::now();
                         }
                     }
-                };
-                if (!ParaInstrucaoNoServidor(E->Alvo, &erro, &semConexao, E->Limite, trava)) {
-                    GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") + erro, true, true);
-                    E->CancelSemConexao = semConexao;
+                    v.Acorda.notify_all();
                 }
-                if (Fecha) {
-                    bool jaFechada = false;
-                    {
-                        std::lock_guard<std::mutex> t(vigia().Mutex);
-                        jaFechada = E->Etapa == 2;
-                    }
-                    fechaSockets(*E, jaFechada);
+                responde(*E, cortada, cortada ? QString() : erro);
+            } else if (!ok) {
+                E->CancelSemConexao = semConexao;
+            }
+            if (Fecha) {
+                bool jaFechada = false;
+                {
+                    std::lock_guard<std::mutex> t(vigia().Mutex);
+                    jaFechada = E->Etapa == 2;
                 }
+                fechaSockets(*E, jaFechada);
             }
         }
         // The database's client library may have taken the end signals over.
@@ -287,24 +368,27 @@ void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fech
 }
 
 // One step of an interrupted wait (under the watcher's lock). The statement that runs is
-// cancelled on the server, and again each second while the wait lasts (the caller may
-// go on to another statement of the same wait); after TentativasCancelamento cancels, or
-// when the server cannot be reached for them, the connection is shut down.
+// stopped on the server, and again each second while the wait lasts (the caller may go
+// on to another statement of the same wait); after TentativasCancelamento stops, or when
+// the server cannot be reached for them, or one hangs, the connection is shut down.
 void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_point Agora)
 {
     if (E->PorSinal)
         E->InterrompidaPorSinal = true;
-    E->Interrompida = true;
+    // Cut by another thread, the wait counts as cut once the first stop was taken.
+    if (!E->PedidoDeFora && !E->InterrompidaDeFora)
+        E->Interrompida = true;
     if (E->Etapa == 0)
         GravaLog(QStringLiteral("EsperaBanco - Espera no banco de dados interrompida: ") +
-                     (E->PorSinal ? QStringLiteral("encerramento pedido pelo sistema.")
-                                  : QStringLiteral("limite de ") + QString::number(E->Limite) +
-                                        QStringLiteral(" s atingido (") + ChaveLimiteEsperaBanco() +
-                                        QStringLiteral(").")),
+                     (E->PorSinal          ? QStringLiteral("encerramento pedido pelo sistema.")
+                      : E->DonoTerminou    ? QStringLiteral("a espera que pediu a parada terminou.")
+                      : E->PedidoDeFora    ? QStringLiteral("cancelamento pedido.")
+                                           : QStringLiteral("limite de ") + QString::number(E->Limite) +
+                                              QStringLiteral(" s atingido (") + ChaveLimiteEsperaBanco() +
+                                              QStringLiteral(").")),
                  true, true);
-    const bool cancelavel =
-        !E->Abertura && IdSessaoValido(E->Alvo.Id) && !textoCancelamento(E->Alvo.Dialeto, E->Alvo.Id).isEmpty();
-    if (cancelavel && E->Etapa < 2 && !E->CancelSemConexao) {
+    const bool podeParar = cancelavel(*E);
+    if (podeParar && E->Etapa < 2 && !E->CancelSemConexao) {
         if (!E->CancelEmCurso) {
             const bool ultima = ++E->Tentativas >= TentativasCancelamento;
             E->CancelEmCurso = true;
@@ -314,18 +398,24 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
             E->Proxima = ultima ? Relogio::time_point::max() : Agora + PausaRepeticao;
             return;
         }
-        // A cancel that hangs (the server stopped answering) does not hold the wait.
+        // A stop that hangs (the server stopped answering) does not hold the wait.
         if (Agora - E->InicioCancel < (E->PorSinal ? PausaCancelamentoAposSinal : PausaCancelamento)) {
             E->Etapa = 1;
             E->Proxima = Agora + PausaRepeticao;
             return;
         }
     }
-    // The program ends, and the cancel could not reach the server or hangs there.
-    if (cancelavel && E->Etapa < 2 && E->PorSinal)
+    // The program ends, and the stop could not reach the server or hangs there.
+    if (podeParar && E->Etapa < 2 && E->PorSinal)
         silencia(vigia(), *E, Agora);
     fechaSockets(*E, E->Etapa == 2);
     E->Etapa = 2;
+    E->Interrompida = true;
+    // A wait that another thread cut with no stop sent is answered now.
+    if (E->PedidoDeFora && !E->CancelEmCurso) {
+        E->PedidoDeFora = false;
+        entrega(std::exchange(E->Resposta, nullptr), std::exchange(E->ContextoResposta, nullptr), true, QString());
+    }
     // An opening may try again on a new socket (PostgreSQL without SSL after SSL, another
     // address of the host): those are shut down as well while it lasts.
     E->Proxima = E->Abertura ? Agora + PausaRepeticao : Relogio::time_point::max();
@@ -424,11 +514,21 @@ TEsperaBanco::TEsperaBanco(const QSqlDatabase &Conexao, Tipo Modo, int Limite)
     // After the signal no driver's message on a silent host is waited for.
     const int folga = e.Abertura && !v.Sinal ? FolgaAbertura : 0;
     // A wait that the signal alone cuts, begun after it, is cut at once.
-    e.Proxima = soSinal ? (v.Sinal ? Relogio::now() : Relogio::time_point::max())
-                        : Relogio::now() + std::chrono::seconds(e.Limite + folga);
+    e.Prazo = soSinal ? Relogio::time_point::max() : Relogio::now() + std::chrono::seconds(e.Limite + folga);
+    e.Proxima = soSinal && v.Sinal ? Relogio::now() : e.Prazo;
     if (v.Sinal && v.Silenciosos.count(servidorDe(e.Alvo))) {
         e.CancelSemConexao = true;
         e.Proxima = Relogio::now();
+    }
+    // The wait of a stop's own connection belongs to the wait that asked for the stop, and
+    // ends with it.
+    if (t_dono) {
+        t_dono->Parada = m_estado;
+        if (!t_dono->Ativa) {
+            e.DonoTerminou = true;
+            e.CancelSemConexao = true;
+            e.Proxima = Relogio::now();
+        }
     }
     v.Esperas.push_back(m_estado);
     v.Acorda.notify_all();
@@ -436,21 +536,27 @@ TEsperaBanco::TEsperaBanco(const QSqlDatabase &Conexao, Tipo Modo, int Limite)
 
 TEsperaBanco::~TEsperaBanco()
 {
-    {
-        std::lock_guard<std::mutex> ativa(m_estado->MutexAtiva);
-        m_estado->Ativa = false;
-    }
     std::thread cancelamento;
     {
         TVigia &v = vigia();
         std::lock_guard<std::mutex> trava(v.Mutex);
+        // No stop starts from now on; the one that runs sends nothing more, and its own
+        // connection, of no use any more, is cut now: the join below does not wait on a
+        // server that stopped answering.
+        m_estado->Ativa = false;
+        if (const std::shared_ptr<Estado> p = m_estado->Parada.lock()) {
+            p->DonoTerminou = true;
+            p->CancelSemConexao = true;
+            p->Proxima = Relogio::now();
+        }
         v.Esperas.remove(m_estado);
         cancelamento = std::move(m_estado->Cancelamento);
+        v.Acorda.notify_all();
     }
-    // No cancel starts from now on; the one that runs sends nothing more, and its own
-    // connection is watched.
     if (cancelamento.joinable())
         cancelamento.join();
+    // A cut that another thread asked for, which no stop answered: the wait ended first.
+    responde(*m_estado, false, QString());
 }
 
 bool TEsperaBanco::Interrompida() const { return m_estado->Interrompida; }
@@ -461,12 +567,40 @@ QString TEsperaBanco::Motivo() const
         return {};
     if (m_estado->InterrompidaPorSinal)
         return QStringLiteral("A espera no banco de dados foi interrompida pelo encerramento do programa.");
+    if (m_estado->InterrompidaDeFora)
+        return QStringLiteral("A espera no banco de dados foi cancelada.");
+    if (m_estado->DonoTerminou)
+        return QStringLiteral("A parada da instrução deixou de ser necessária.");
     if (m_estado->EsperaTrava)
         return QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do banco de dados há mais de ") +
                QString::number(m_estado->Limite) + QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() +
                QStringLiteral(" da configuração).");
     return QStringLiteral("O banco de dados não respondeu em ") + QString::number(m_estado->Limite) +
            QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() + QStringLiteral(" da configuração).");
+}
+
+bool TEsperaBanco::Interrompa(const Alca &Espera, const TSessaoParada &Conta, QObject *Contexto,
+                              std::function<void(bool, const QString &)> Resposta)
+{
+    const std::shared_ptr<Estado> e = Espera.lock();
+    if (!e)
+        return false;
+    TVigia &v = vigia();
+    std::lock_guard<std::mutex> trava(v.Mutex);
+    if (!e->Ativa || e->Etapa != 0 || e->PedidoDeFora) {
+        // Cut already (its limit, the end signal): the account serves the stops to come.
+        if (e->Ativa && !Conta.Usuario.isEmpty())
+            e->Conta = Conta;
+        return false;
+    }
+    e->Conta = Conta;
+    e->PedidoDeFora = true;
+    e->InterrompidaDeFora = true;
+    e->ContextoResposta = Contexto;
+    e->Resposta = std::move(Resposta);
+    e->Proxima = Relogio::now();
+    v.Acorda.notify_all();
+    return true;
 }
 
 bool MarqueConexaoAberta(QSqlDatabase &Conexao, const TEsperaBanco *Abertura)
@@ -514,106 +648,3 @@ TSessaoParada SessaoDaConexao(const QSqlDatabase &Conexao, TCodigoDialeto Dialet
     return s;
 }
 
-namespace {
-// The stop's statements on the open connection k (see ParaInstrucaoNoServidor).
-bool paraNaConexao(QSqlDatabase &k, const TSessaoParada &S, QString *Erro)
-{
-    QSqlQuery q(k);
-    const auto falhou = [&] {
-        const QString t = q.lastError().text().trimmed();
-        *Erro = t.isEmpty() ? QStringLiteral("Erro ao cancelar a instrução.") : t;
-        return false;
-    };
-    const auto naoLocalizado = [&](const QString &Sql) {
-        GravaLog(QStringLiteral("ERRO: Processo não localizado!"), true, true);
-        if (!Sql.isEmpty())
-            GravaLog(Sql, false);
-        *Erro = QStringLiteral("Processo não localizado!");
-        return false;
-    };
-    // The stop's statement goes to the log before it runs.
-    const auto executa = [&](const QString &Sql) {
-        GravaLog(Sql, false);
-        return q.exec(Sql);
-    };
-    if (!IdSessaoValido(S.Id))
-        return naoLocalizado(QString());
-    switch (S.Dialeto) {
-    case TCodigoDialeto::Oracle: {
-        const TComandoSQL c = TextoSessaoOracle(S.Id, S.UsuarioBanco);
-        if (!q.prepare(c.Texto))
-            return falhou();
-        for (const QVariant &v : c.Parametros)
-            q.addBindValue(v);
-        if (!q.exec())
-            return falhou();
-        const QString log = TextoComandoLiteral(c, ContextoDoDialeto(TCodigoDialeto::Oracle));
-        if (!q.next())
-            return naoLocalizado(log);
-        const QString serial = q.value(1).toString().trimmed();
-        q.finish();
-        const QString kill = TextoKillOracle(S.Id, serial);
-        if (kill.isEmpty())
-            return naoLocalizado(log);
-        return executa(kill) || falhou();
-    }
-    case TCodigoDialeto::SQLServer: return executa(TextoKillSQLServer(S.Id)) || falhou();
-    case TCodigoDialeto::PostgreSQL: {
-        const QString sql = TextoCancelaPostgreSQL(S.Id);
-        if (!executa(sql))
-            return falhou();
-        if (!q.next() || !q.value(0).toBool())
-            return naoLocalizado(sql);
-        return true;
-    }
-    case TCodigoDialeto::MySQL: return executa(TextoCancelaMySQL(S.Id)) || falhou();
-    // No row when the statement is between two steps: the caller sends it again meanwhile.
-    case TCodigoDialeto::InterBase: return executa(TextoCancelaFirebird(S.Id)) || falhou();
-    default: *Erro = QStringLiteral("Processo não localizado!"); return false;
-    }
-}
-} // namespace
-
-bool ParaInstrucaoNoServidor(const TSessaoParada &Sessao, QString *Erro, bool *SemConexao, int Limite,
-                             const std::function<void(QSqlDatabase &)> &Antes)
-{
-    if (SemConexao)
-        *SemConexao = false;
-    const QString nome = QStringLiteral("ombrix_para_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    {
-        QSqlDatabase k = QSqlDatabase::addDatabase(Sessao.Driver, nome);
-        if (!k.isValid()) {
-            *Erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
-        } else {
-            k.setHostName(Sessao.Host);
-            if (Sessao.Porta > 0)
-                k.setPort(Sessao.Porta);
-            k.setDatabaseName(Sessao.Banco);
-            k.setUserName(Sessao.Usuario);
-            k.setPassword(Sessao.Senha);
-            k.setConnectOptions(Sessao.Opcoes);
-            // The opening and the stop are one wait: a silent server cuts it, not the caller.
-            TEsperaBanco espera(k, TEsperaBanco::Tipo::Abertura, Limite);
-            const bool aberta = k.open();
-            // The database's client library may have taken the end signals over.
-            ombrix::ReinstalaEncerramentoPorSinal();
-            if (!aberta) {
-                const QString t = k.lastError().text().trimmed();
-                *Erro = espera.Interrompida() ? espera.Motivo()
-                                              : t.isEmpty() ? QStringLiteral("Erro ao abrir a conexão.") : t;
-                if (SemConexao)
-                    *SemConexao = true;
-            } else {
-                if (Antes)
-                    Antes(k);
-                ok = paraNaConexao(k, Sessao, Erro);
-                if (!ok && espera.Interrompida())
-                    *Erro = espera.Motivo();
-                k.close();
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(nome);
-    return ok;
-}

@@ -1,9 +1,7 @@
 #include "core/qvuexecconsulta.h"
 
-#include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
-#include "platform/dataset/comandosql.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
 #include "platform/sinais.h"
@@ -52,39 +50,15 @@ QString nomeConexaoTrabalho()
     return QStringLiteral("ombrix_consulta_thread_") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-using TPreparaSessao = std::function<bool(QSqlDatabase &Conexao, QString *Erro)>;
-
-// Opens a worker's connection, runs the dialect's session statements and then Prepara
-// (when given), all watched as an opening (core/qvuesperabanco.h): a host that stops
-// answering, or the program's end, does not hold the thread. False with the server's
-// message, or the watcher's.
-bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro, const TPreparaSessao &Prepara = {})
+// Opens a worker's connection through the session family's one opening; false with the
+// server's message, or the watcher's.
+bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro, const TPreparaConexao &Prepara = {})
 {
-    TEsperaBanco espera(db, TEsperaBanco::Tipo::Abertura);
-    const auto falha = [&](const QString &Texto) {
-        *erro = espera.Interrompida() ? espera.Motivo() : Texto;
-        return false;
-    };
-    const bool aberta = db.open();
-    // The database's client library may have taken the end signals over on the way.
-    ombrix::ReinstalaEncerramentoPorSinal();
-    if (!aberta)
-        return falha(textoErro(db.lastError()));
-    // Its sockets and session, for the watch of its statement.
-    MarqueConexaoAberta(db, &espera);
-    if (!ombrix::dataset::DesligaVariosComandos(db))
-        return falha(QStringLiteral("O banco recusou a sessão de um comando por vez."));
-    for (const QString &cmd : ComandosSessao(tipo)) {
-        QSqlQuery q(db);
-        if (!q.exec(cmd))
-            return falha(textoErro(q.lastError()));
-    }
-    if (Prepara) {
-        QString e;
-        if (!Prepara(db, &e))
-            return falha(e.isEmpty() ? QStringLiteral("Erro ao preparar a sessão do banco de dados.") : e);
-    }
-    return !espera.Interrompida() || falha(QString());
+    QSqlError e;
+    if (AbraConexaoVigiada(db, tipo, &e, Prepara))
+        return true;
+    *erro = textoErro(e);
+    return false;
 }
 
 // The parameters that a connection is opened with.
@@ -95,19 +69,6 @@ QStringList parametrosConexao(const QSqlDatabase &db)
 }
 
 } // namespace
-
-QString TextoComandoLiteral(const TComandoSQL &Comando, const TContextoSessao &Contexto)
-{
-    QString r;
-    int k = 0;
-    for (const QChar ch : Comando.Texto) {
-        if (ch == QLatin1Char('?') && k < Comando.Parametros.size())
-            r += LiteralValorSQL(Contexto, Comando.Parametros.at(k++));
-        else
-            r += ch;
-    }
-    return r;
-}
 
 void InstalaLinhasConsulta(Dataset &Destino, Dataset &Origem)
 {
@@ -124,110 +85,6 @@ void InstalaLinhasConsulta(Dataset &Destino, Dataset &Origem)
 }
 
 QString TextoConsultaCancelada() { return QStringLiteral("A consulta ao banco de dados foi cancelada!"); }
-
-// ---------------------------------------------------------------------------------------
-// Statement texts
-
-bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo)
-{
-    if (Modo == TModoCancelamento::Nenhum)
-        return false;
-    switch (TipoServidor) {
-    case TCodigoDialeto::Oracle:
-    case TCodigoDialeto::SQLServer:
-    case TCodigoDialeto::PostgreSQL:
-    case TCodigoDialeto::MySQL: return true;
-    default: return false;
-    }
-}
-
-QString TextoIdSessao(TCodigoDialeto TipoServidor)
-{
-    switch (TipoServidor) {
-    case TCodigoDialeto::Oracle: return QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL");
-    case TCodigoDialeto::InterBase: return QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
-    case TCodigoDialeto::SQLServer: return QStringLiteral("SELECT @@SPID AS 'ID'");
-    case TCodigoDialeto::PostgreSQL: return QStringLiteral("SELECT pg_backend_pid() AS ID");
-    case TCodigoDialeto::MySQL: return QStringLiteral("SELECT CONNECTION_ID() AS ID");
-    default: return {};
-    }
-}
-
-bool IdSessaoValido(const QString &Id)
-{
-    if (Id.isEmpty() || Id.size() > 18)
-        return false;
-    for (const QChar c : Id)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-TComandoSQL TextoSessaoOracle(const QString &Sid, const QString &UsuarioBanco)
-{
-    TComandoSQL c;
-    c.Texto = QStringLiteral("SELECT SID, SERIAL#, USERNAME") + CRLF + QStringLiteral("  FROM V$SESSION") + CRLF +
-              QStringLiteral(" WHERE (SID = ?)") + CRLF + QStringLiteral("   AND (UPPER(USERNAME) = ?)");
-    c.Parametros = {Sid.toLongLong(), UsuarioBanco.toUpper()};
-    return c;
-}
-
-QString TextoKillOracle(const QString &Sid, const QString &Serial)
-{
-    if (!IdSessaoValido(Sid) || !IdSessaoValido(Serial))
-        return {};
-    return QStringLiteral("ALTER SYSTEM KILL SESSION ") + LiteralTextoSQL(Sid + QStringLiteral(", ") + Serial);
-}
-
-QString TextoKillSQLServer(const QString &Spid)
-{
-    if (!IdSessaoValido(Spid))
-        return {};
-    return QStringLiteral("KILL ") + Spid;
-}
-
-QString TextoCancelaPostgreSQL(const QString &Pid)
-{
-    if (!IdSessaoValido(Pid))
-        return {};
-    return QStringLiteral("SELECT pg_cancel_backend(") + Pid + QStringLiteral(")");
-}
-
-QString TextoCancelaMySQL(const QString &Id)
-{
-    if (!IdSessaoValido(Id))
-        return {};
-    return QStringLiteral("KILL QUERY ") + Id;
-}
-
-QString TextoCancelaFirebird(const QString &Id)
-{
-    if (!IdSessaoValido(Id))
-        return {};
-    return QStringLiteral("DELETE FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ") + Id +
-           QStringLiteral(" AND MON$STATE <> 0");
-}
-
-QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id)
-{
-    if (!IdSessaoValido(Id))
-        return {};
-    switch (TipoServidor) {
-    case TCodigoDialeto::PostgreSQL:
-        return {QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ") + Id + QStringLiteral(" AND NOT granted")};
-    case TCodigoDialeto::MySQL:
-        return {QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + Id +
-                    QStringLiteral(" AND STATE LIKE 'Waiting for%lock%'"),
-                QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = ") + Id +
-                    QStringLiteral(" AND trx_state = 'LOCK WAIT'")};
-    default: return {};
-    }
-}
-
-bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor)
-{
-    return TipoServidor == TCodigoDialeto::InterBase || ServidorCancelavel(TipoServidor);
-}
 
 // ---------------------------------------------------------------------------------------
 // Worker
@@ -360,13 +217,11 @@ bool TThreadQueryOpen::CanceladoAntesDeConectar() const
     return m_canceladoAntes;
 }
 
-bool TThreadQueryOpen::ComConsultaEmExecucao(const std::function<void(const QString &Id)> &Mata)
+bool TThreadQueryOpen::InterrompaConsulta(const TSessaoParada &Conta, QObject *Contexto,
+                                          std::function<void(bool, const QString &)> Resposta)
 {
     QMutexLocker l(&m_mutex);
-    if (!m_executando)
-        return false;
-    Mata(m_id);
-    return true;
+    return m_executando && TEsperaBanco::Interrompa(m_espera, Conta, Contexto, std::move(Resposta));
 }
 
 std::unique_ptr<Dataset> TThreadQueryOpen::TomaLinhas() { return std::move(m_linhas); }
@@ -442,24 +297,31 @@ void TThreadQueryOpen::executa(QSqlDatabase &db, bool Aberta, bool Preparada)
         m_erro = TextoConsultaCancelada();
         return;
     }
+    // The statement may run as long as the server lets it, but not past the program's end
+    // or a cancel: a server that no longer answers (not even the stop) has this connection
+    // shut down.
+    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, TEsperaBanco::SoSinal);
     {
         QMutexLocker l(&m_mutex);
         m_executando = !id.isEmpty();
+        m_espera = espera.alca();
     }
     emit Conectado(id);
 
     GravaLog(QStringLiteral("OpenQuery - Abrindo query: ") + m_nomeDataSet);
     auto ds = std::make_unique<Dataset>();
     ds->setObjectName(m_nomeDataSet);
-    // The statement may run as long as the server lets it, but not past the program's end:
-    // a server that no longer answers (not even the cancel) has this connection shut down.
-    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, TEsperaBanco::SoSinal);
     try {
         ombrix::dataset::openQuery(*ds, db, m_pedido.Sql, m_pedido.Parametros, false, nullptr, m_pedido.Lotes);
     } catch (const ombrix::Erro &e) {
         m_erro = e.mensagem().trimmed().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.mensagem();
     } catch (const std::exception &e) {
         m_erro = QString::fromUtf8(e.what());
+    }
+    {
+        // No stop of this statement from now on.
+        QMutexLocker l(&m_mutex);
+        m_executando = false;
     }
     if (espera.Interrompida()) {
         m_interrompida = true;
@@ -474,10 +336,8 @@ void TThreadQueryOpen::executa(QSqlDatabase &db, bool Aberta, bool Preparada)
 // ---------------------------------------------------------------------------------------
 // Runner
 
-TExecutorConsulta::TExecutorConsulta(QObject *parent) : QObject(parent), m_repeticao(new QTimer(this))
+TExecutorConsulta::TExecutorConsulta(QObject *parent) : QObject(parent)
 {
-    m_repeticao->setSingleShot(true);
-    connect(m_repeticao, &QTimer::timeout, this, &TExecutorConsulta::repeteCancelamento);
     qRegisterMetaType<TResultadoConsulta>();
     qRegisterMetaType<ombrix::Erro>();
 }
@@ -515,7 +375,6 @@ void TExecutorConsulta::fimThread()
         return;
     std::unique_ptr<TThreadQueryOpen> t(m_thread);
     m_thread = nullptr;
-    m_repeticao->stop();
     t->wait();
     const QString erro = t->Erro();
     // A cancel that reached the server wins, also when the statement ended with rows.
@@ -569,7 +428,7 @@ QString TExecutorConsulta::semSegredos(const QString &Texto) const
     return t;
 }
 
-bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
+TSessaoParada TExecutorConsulta::paradaDaSessao(const QString &Id) const
 {
     // The same server, the kill-session account; PostgreSQL, MariaDB/MySQL and Firebird
     // stop their own statements with the session's account when none is given.
@@ -582,12 +441,12 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
     if (!contaPropria) {
         s.Usuario = m_pedido.UsuarioKill;
         s.Senha = m_pedido.SenhaKill;
+    } else {
+        // The watcher's own account is the session's.
+        s.Usuario.clear();
+        s.Senha.clear();
     }
-    QString erro;
-    if (ParaInstrucaoNoServidor(s, &erro))
-        return true;
-    *Erro = semSegredos(erro);
-    return false;
+    return s;
 }
 
 bool TExecutorConsulta::cancel() { return cancela(false); }
@@ -612,45 +471,42 @@ bool TExecutorConsulta::cancela(bool Encerramento)
     // take a cancel from the session's own account, and shuts its connection down when the
     // server does not answer: this thread does not wait on that server as well.
     const TCodigoDialeto dialeto = m_pedido.dialeto();
-    if (Encerramento && ombrix::EncerramentoPorSinalPedido() &&
-        (dialeto == TCodigoDialeto::PostgreSQL || dialeto == TCodigoDialeto::MySQL ||
-         dialeto == TCodigoDialeto::InterBase)) {
+    if (Encerramento && ombrix::EncerramentoPorSinalPedido()) {
         m_cancelando = false;
-        GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id + QStringLiteral(" parada pelo encerramento do programa"));
-        return true;
-    }
-    QString erro;
-    const bool ok = mataSessao(id, &erro);
-    m_cancelando = false;
-    if (ok) {
-        m_cancelou = true;
-        GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id + QStringLiteral(" cancelada"));
-        const TCodigoDialeto tipo = m_pedido.dialeto();
-        if (tipo == TCodigoDialeto::PostgreSQL || tipo == TCodigoDialeto::MySQL || tipo == TCodigoDialeto::InterBase) {
-            m_pausaRepeticao = 1000;
-            m_repeticao->start(m_pausaRepeticao);
+        if (dialeto == TCodigoDialeto::PostgreSQL || dialeto == TCodigoDialeto::MySQL ||
+            dialeto == TCodigoDialeto::InterBase) {
+            GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id +
+                     QStringLiteral(" parada pelo encerramento do programa"));
+            return true;
         }
-        return true;
+        // Oracle and SQL Server: the watcher has only the session's own account, which may
+        // not end a session; the kill-session account does it here, within the short limit
+        // that every wait has once the program ends.
+        TSessaoParada s = paradaDaSessao(id);
+        if (s.Usuario.isEmpty())
+            s = SessaoDaConexao(m_pedido.Conexao, dialeto, id);
+        QString erro;
+        if (ParaInstrucaoNoServidor(s, &erro)) {
+            m_cancelou = true;
+            GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id + QStringLiteral(" cancelada"));
+            return true;
+        }
+        GravaLog(QStringLiteral("CancelaConsulta - ") + semSegredos(erro), true, true);
+        return false;
     }
-    avisa(QStringLiteral("Não foi possível cancelar a consulta!") + CRLF + erro + CRLF +
-          QStringLiteral("A consulta continua em execução."));
-    return false;
-}
-
-void TExecutorConsulta::repeteCancelamento()
-{
-    if (!m_thread)
-        return;
-    QString erro;
-    bool ok = true;
-    const bool executando = m_thread->ComConsultaEmExecucao([&](const QString &Id) {
-        GravaLog(QStringLiteral("CancelaConsulta - A consulta continua em execução: cancelamento repetido"));
-        ok = mataSessao(Id, &erro);
+    // The stop runs on the watcher's thread, never on this one (the window stays alive
+    // while a silent server keeps it waiting); its outcome comes back here.
+    const bool pedido = m_thread->InterrompaConsulta(paradaDaSessao(id), this, [this, id](bool Aceita, const QString &Erro) {
+        m_cancelando = false;
+        if (Aceita) {
+            m_cancelou = true;
+            GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id + QStringLiteral(" cancelada"));
+        } else if (!Erro.isEmpty()) {
+            avisa(QStringLiteral("Não foi possível cancelar a consulta!") + CRLF + semSegredos(Erro) + CRLF +
+                  QStringLiteral("A consulta continua em execução."));
+        }
     });
-    if (!executando)
-        return;
-    if (!ok)
-        GravaLog(QStringLiteral("CancelaConsulta - ") + erro, true, true);
-    m_pausaRepeticao = std::min(m_pausaRepeticao * 2, 30000);
-    m_repeticao->start(m_pausaRepeticao);
+    if (!pedido)
+        m_cancelando = false;
+    return pedido;
 }

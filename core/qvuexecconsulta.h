@@ -6,16 +6,18 @@
 //
 // How it works:
 //  - Qt binds a connection to the thread that opened it, so the worker never touches the
-//    caller's connection: it clones its parameters, opens a connection of its own, runs
-//    the dialect's session statements (ComandosSessao) and the caller's extra set-up,
-//    reads its own session id, runs the statement and fetches every row into a dataset
-//    of its own. When it ends, the runner (on the thread that started it) moves those
-//    rows into the target dataset and opens it there, so the dataset's after-open handler
-//    runs once, on that thread; without a target the worker's dataset itself is handed
-//    over in the result. The caller's connection stays usable all the time; the worker's
-//    connection is dropped when it ends.
-//  - cancel() stops exactly the worker's statement, by the session id the worker read
-//    when it connected, through a second connection: Oracle "ALTER SYSTEM KILL SESSION"
+//    caller's connection: it clones its parameters and opens a connection of its own
+//    through the session family's one opening (core/qvuesperabanco.h: the dialect's
+//    session statements, the caller's extra set-up, its session id marked), runs the
+//    statement and fetches every row into a dataset of its own. When it ends, the runner
+//    (on the thread that started it) moves those rows into the target dataset and opens it
+//    there, so the dataset's after-open handler runs once, on that thread; without a target
+//    the worker's dataset itself is handed over in the result. The caller's connection
+//    stays usable all the time; the worker's connection is dropped when it ends.
+//  - The worker's statement is a watched wait without a limit (TEsperaBanco::SoSinal).
+//    cancel() cuts it (TEsperaBanco::Interrompa) and returns at once: the watcher stops
+//    exactly the worker's statement on a thread of its own, by the session id read when
+//    the worker connected, through a second connection: Oracle "ALTER SYSTEM KILL SESSION"
 //    (SERIAL# read from V$SESSION for that SID) and SQL Server "KILL" with the
 //    kill-session account; PostgreSQL pg_cancel_backend(pid) and MariaDB/MySQL
 //    "KILL QUERY id" with the session's own account (a user may stop its own statements;
@@ -23,26 +25,29 @@
 //    then ends, and the query comes back as a TipoErro::Cancelado error with the text "A
 //    consulta ao banco de dados foi cancelada!", also when the server let the statement
 //    end with rows (MariaDB's interrupted SLEEP). Only a cancel that really reached the
-//    server is reported so; any other error comes back as the server's message
-//    (TipoErro::Banco). Asking the user first is the UI's business, not the runner's.
-//  - A cancel that cannot be done (kill account refused, session not found, kill refused)
-//    is logged and told to the session's message sink as a warning, and the query goes on.
+//    server (or found it out of reach: the worker's connection is then shut down) is
+//    reported so; any other error comes back as the server's message (TipoErro::Banco).
+//    Asking the user first is the UI's business, not the runner's.
+//  - A cancel that the server refuses (kill account refused, session not found, kill
+//    refused) is logged and told to the session's message sink as a warning, and the
+//    query goes on.
 //  - Oracle, SQL Server, PostgreSQL and MariaDB/MySQL offer Cancel; Firebird does not.
 //    TModoCancelamento::Nenhum runs a query without Cancel (the user turned it off).
 //  - PostgreSQL, MariaDB/MySQL and Firebird stop the statement that runs, not the session:
-//    a cancel that reaches the session between two steps of the fetch (before the server
-//    took the statement) stops nothing. While the statement still runs the kill is sent
-//    again, each time after a longer pause (1 s, 2 s, ... up to 30 s), under the worker's
-//    lock, so it never reaches a session that the worker has closed.
+//    a cancel that reaches the session between two steps of the fetch stops nothing. The
+//    watcher's one retry policy sends it again while the statement still runs, and at
+//    last shuts the worker's connection down; never after the worker's statement ended.
 //  - encerra() is the program's end (SIGTERM, Ctrl+C while a task runs): the statement is
 //    stopped wherever the server allows it, Firebird included (its monitoring table:
 //    DELETE FROM MON$STATEMENTS of the worker's attachment), and also when the user turned
 //    Cancel off: a statement left waiting on the server would hold its locks and its
-//    session after the program is gone. The worker's statement is also a watched wait
-//    (core/qvuesperabanco.h) that the end signal alone cuts: a server that stopped
-//    answering, even to the cancel, has the worker's connection shut down within seconds,
-//    and the query fails as cancelled (TipoErro::Cancelado), the watcher's reason logged.
+//    session after the program is gone. The end signal cuts the worker's wait by itself: a
+//    server that stopped answering, even to the stop, has the worker's connection shut
+//    down within seconds, and the query fails as cancelled (TipoErro::Cancelado), the
+//    watcher's reason logged.
 #include "core/qvucontexto.h"
+#include "core/qvuesperabanco.h"
+#include "core/qvusessaotextos.h"
 #include "platform/erro.h"
 
 #include <QMetaType>
@@ -52,7 +57,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QTimer>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -64,12 +68,6 @@ struct RowBatches;
 
 // The result text after a cancel.
 QString TextoConsultaCancelada();
-
-// How a cancel reaches the server.
-enum class TModoCancelamento {
-    Padrao, // Cancel where the dialect offers it
-    Nenhum, // no Cancel
-};
 
 class TConexaoAntecipada;
 
@@ -123,48 +121,6 @@ Q_DECLARE_METATYPE(ombrix::Erro)
 // there, so that its open handlers run on the calling thread. On failure `Destino` is left
 // closed and an ombrix::Erro of kind Dados is thrown.
 void InstalaLinhasConsulta(ombrix::dataset::Dataset &Destino, ombrix::dataset::Dataset &Origem);
-
-// ---------------------------------------------------------------------------------------
-// Statement texts, without connections (the cancel step runs these).
-
-// A statement and the values bound to its "?" placeholders.
-struct TComandoSQL {
-    QString Texto;
-    QVariantList Parametros;
-};
-
-// The statement with its bound values written as literals of the session's dialect, for
-// text that is logged or stored (every "?" takes the next value).
-QString TextoComandoLiteral(const TComandoSQL &Comando, const TContextoSessao &Contexto);
-
-// True when the dialect offers Cancel in that mode.
-bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo = TModoCancelamento::Padrao);
-// The statement with which a new connection reads its own session id (column ID); empty
-// for an unknown dialect.
-QString TextoIdSessao(TCodigoDialeto TipoServidor);
-// A session id as the servers give it: digits only (anything else is refused).
-bool IdSessaoValido(const QString &Id);
-// Oracle: the row of V$SESSION of one SID, for the session's database user.
-TComandoSQL TextoSessaoOracle(const QString &Sid, const QString &UsuarioBanco);
-// Oracle: "ALTER SYSTEM KILL SESSION 'sid, serial#'". Empty when an id is not valid.
-QString TextoKillOracle(const QString &Sid, const QString &Serial);
-// SQL Server: "KILL " + the session id. Empty when the id is not valid.
-QString TextoKillSQLServer(const QString &Spid);
-// PostgreSQL: "SELECT pg_cancel_backend(pid)". Empty when the id is not valid.
-QString TextoCancelaPostgreSQL(const QString &Pid);
-// MariaDB/MySQL: "KILL QUERY " + the connection id (the connection stays). Empty when the
-// id is not valid.
-QString TextoCancelaMySQL(const QString &Id);
-// Firebird: the running statements of the attachment deleted from the monitoring table
-// (the server cancels them; the attachment stays). Empty when the id is not valid.
-QString TextoCancelaFirebird(const QString &Id);
-// Statements that count (column 0, above 0) whether the session waits on a lock that
-// another session holds (PostgreSQL, MariaDB/MySQL: a table's, then a row's, which needs
-// the right to read the InnoDB transactions); none for another dialect or an id that is
-// not valid.
-QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id);
-// True when the program's end stops a running statement of that dialect on the server.
-bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 
 // ---------------------------------------------------------------------------------------
 
@@ -221,9 +177,10 @@ public:
     // the statement must not run and answers true; otherwise answers false and gives the id.
     bool CancelaAntesDeConectar(QString *Id);
     bool CanceladoAntesDeConectar() const;
-    // Runs Mata with the session id while the worker's statement runs (the worker cannot
-    // end it and close its connection meanwhile); false, Mata not run, when it runs no more.
-    bool ComConsultaEmExecucao(const std::function<void(const QString &Id)> &Mata);
+    // Cuts the wait of the worker's statement (TEsperaBanco::Interrompa: the stop with
+    // Conta, Resposta on Contexto's thread); false when the statement runs no more.
+    bool InterrompaConsulta(const TSessaoParada &Conta, QObject *Contexto,
+                            std::function<void(bool Aceita, const QString &Erro)> Resposta);
 
     // After the worker ended: the error (empty message when the rows are there) and the rows.
     QString Erro() const { return m_erro; }
@@ -253,6 +210,7 @@ private:
     bool m_conectou = false;
     bool m_canceladoAntes = false;
     bool m_executando = false;
+    TEsperaBanco::Alca m_espera; // the statement's wait, while it runs
 
     QString m_erro;
     bool m_interrompida = false;
@@ -271,9 +229,10 @@ public:
 
     // Starts the worker and returns at once. False (and nothing started) while a query runs.
     bool start(const TPedidoConsulta &Pedido);
-    // Kills the worker's session (no question asked). True when the cancel reached the
-    // server, or the statement had not started yet and will not run; false when nothing
-    // runs, the dialect offers no Cancel, or the kill failed (then reported to the sink).
+    // Stops the worker's statement (no question asked) and returns at once: true when the
+    // stop was asked (its outcome comes as failed or, when the server refuses it, as a
+    // warning to the sink), or the statement had not started yet and will not run; false
+    // when nothing runs, the dialect offers no Cancel, or a cancel is on its way already.
     bool cancel();
     // The program ends: as cancel(), wherever the server can stop the statement (see
     // ServidorCancelavelNoEncerramento), whatever the request's cancel mode. False when
@@ -302,10 +261,9 @@ private:
     void fimThread();
     void avisa(const QString &Texto);
     bool cancela(bool Encerramento);
-    // The kill sent again while the statement still runs (see above).
-    void repeteCancelamento();
-    // Runs the dialect's kill for the worker's session; false with `Erro` filled.
-    bool mataSessao(const QString &Id, QString *Erro);
+    // The stop of session Id: the kill-session account, or for PostgreSQL, MariaDB/MySQL
+    // and Firebird the session's own (no user named) when none is given.
+    TSessaoParada paradaDaSessao(const QString &Id) const;
     // A server message with the kill account's name and password taken out.
     QString semSegredos(const QString &Texto) const;
 
@@ -313,6 +271,4 @@ private:
     TThreadQueryOpen *m_thread = nullptr;
     bool m_cancelou = false;
     bool m_cancelando = false;
-    QTimer *m_repeticao = nullptr;
-    int m_pausaRepeticao = 0;
 };

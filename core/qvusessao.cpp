@@ -7,8 +7,6 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
-#include "platform/dataset/comandosql.h"
-#include "platform/sinais.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/transactionguard.h"
@@ -288,43 +286,6 @@ bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto dialeto, const 
     if (!opcoes.isEmpty())
         db.setConnectOptions(opcoes.join(QLatin1Char(';')));
     return AbraConexaoVigiada(db, dialeto, Erro);
-}
-
-bool AbraConexaoVigiada(QSqlDatabase &db, TCodigoDialeto dialeto, QSqlError *Erro)
-{
-    TEsperaBanco espera(db, TEsperaBanco::Tipo::Abertura);
-    const bool aberta = db.open();
-    // The database's client library may have taken the end signals over on the way.
-    ombrix::ReinstalaEncerramentoPorSinal();
-    if (!aberta || espera.Interrompida()) {
-        if (Erro) {
-            *Erro = db.lastError();
-            if (espera.Interrompida())
-                *Erro = QSqlError(espera.Motivo(), QString(), QSqlError::ConnectionError);
-        }
-        db.close();
-        return false;
-    }
-    // One statement a text: a dictionary fragment never brings a statement of its own.
-    if (!ombrix::dataset::DesligaVariosComandos(db)) {
-        if (Erro)
-            *Erro = db.lastError();
-        db.close();
-        return false;
-    }
-    MarqueConexaoAberta(db, &espera);
-    PreparaSessaoBanco(db, dialeto);
-    return !espera.Interrompida();
-}
-
-void PreparaSessaoBanco(QSqlDatabase &Conexao, TCodigoDialeto Dialeto)
-{
-    // Session settings the dialect's fragments rely on.
-    for (const QString &c : ComandosSessao(Dialeto)) {
-        QSqlQuery q(Conexao);
-        if (!q.exec(c))
-            GravaLog(QStringLiteral("TrataSenha - Erro ao preparar a sessao: ") + q.lastError().text());
-    }
 }
 
 bool TSessaoBanco::abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end, QString *erro)

@@ -36,15 +36,13 @@ struct TEnderecoBanco {
 TEnderecoBanco InterpretaEndereco(const QString &Endereco);
 
 // Opens a connection of the dialect's driver under NomeConexao (an earlier one of that name
-// is closed and replaced) and runs the dialect's session statements. False, with the
-// driver's error in Erro, when the server refuses. Opcoes: further connect options of the
-// driver ("name=value" separated by ";").
+// is closed and replaced) to the address, through the session family's one opening
+// (AbraConexaoVigiada, core/qvuesperabanco.h). False, with the driver's error in Erro, when
+// the server refuses. Opcoes: further connect options of the driver ("name=value"
+// separated by ";").
 bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto Dialeto, const TEnderecoBanco &Endereco,
                       const QString &Usuario, const QString &Senha, QSqlError *Erro = nullptr,
                       const QString &Opcoes = {});
-
-// Runs the dialect's session statements on a connection just opened.
-void PreparaSessaoBanco(QSqlDatabase &Conexao, TCodigoDialeto Dialeto);
 
 // The MD5 digest of the text's Windows-1252 bytes (the user table's peer format), as 32
 // upper-case hexadecimal digits.

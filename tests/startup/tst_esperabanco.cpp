@@ -4,13 +4,17 @@
 //   shuts the socket down);
 // - a statement that waits on a row someone else holds: the limit cancels it on the server
 //   (PostgreSQL, MariaDB, Firebird), nothing is left waiting there, and the connection
-//   stays usable.
+//   stays usable;
+// - a server that falls silent in the middle of a statement: the caller is back about the
+//   limit and five seconds later, not held by the stop's own connection.
 #include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvusessao.h"
+#include "tests/common/repasse.h"
 #include "tests/common/testdb.h"
 #include "tests/common/trava.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -104,6 +108,52 @@ private slots:
         QVERIFY(!ParaInstrucaoNoServidor(s, &erro, &semConexao, 2));
         QVERIFY(semConexao);
         QVERIFY2(!erro.trimmed().isEmpty(), "the reason is told");
+    }
+
+    // A server that falls silent in the middle of a statement (the relay between them
+    // mutes): the limit cuts the wait, the stop cannot reach the server, the connection is
+    // shut down five seconds later, and the wait's end does not wait on the stop's own
+    // connection any more: with a 2 s limit the caller is back within about 7 s.
+    void servidorMudoNoComando_data() { ombrix::test::umaLinhaPorServidor(); }
+    void servidorMudoNoComando()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        const auto p = ombrix::test::serverParams(s);
+        ombrix::test::Repasse repasse;
+        QVERIFY(repasse.inicia() != 0);
+        repasse.defineDestino(quint16(p.port));
+        // Opened with the usual limit: the stop's connection takes its options, so only the
+        // watcher ends its opening.
+        QSqlError erro;
+        QVERIFY2(AbreConexaoBanco(QStringLiteral("muda"), ombrix::test::dialectCode(s),
+                                  TEnderecoBanco{p.host, repasse.porta(), p.database}, p.user, p.password, &erro),
+                 qPrintable(erro.text()));
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("muda"), false);
+            DefineLimiteEsperaBanco(2);
+            repasse.defineMudo(true);
+            QElapsedTimer relogio;
+            relogio.start();
+            qint64 retorno = 0;
+            {
+                TEsperaBanco espera(db);
+                QSqlQuery q(db);
+                QVERIFY(!q.exec(s == Server::Firebird ? QStringLiteral("SELECT 1 FROM RDB$DATABASE")
+                                                      : QStringLiteral("SELECT 1")));
+                retorno = relogio.elapsed();
+                QVERIFY(espera.Interrompida());
+                QVERIFY2(espera.Motivo().contains(QStringLiteral("TEMPO_LIMITE_BANCO")), qPrintable(espera.Motivo()));
+            }
+            const qint64 fim = relogio.elapsed();
+            QVERIFY2(retorno >= 2000 && retorno < 8500, qPrintable(QString::number(retorno)));
+            // The wait's end: no longer the stop's own opening on the silent server.
+            QVERIFY2(fim - retorno < 1500, qPrintable(QStringLiteral("%1 ms after %2 ms").arg(fim - retorno).arg(retorno)));
+            repasse.defineMudo(false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("muda"));
     }
 
     void linhaPresa_data()

@@ -1,12 +1,13 @@
 // The cancellable query: statement texts, the Cancel's place on a panel, the runner on the
-// real servers (open, error, cancel, refused cancel) and the wait form and panel that
-// observe it.
+// real servers (open, error, cancel, refused cancel, a server fallen silent) and the wait
+// form and panel that observe it.
 #include "core/qvfthred.h"
 #include "core/qvuexecconsulta.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
+#include "tests/common/repasse.h"
 #include "tests/common/testdb.h"
 #include "tests/common/trava.h"
 
@@ -654,8 +655,8 @@ private slots:
         QCOMPARE(erros.at(0).mensagem(), TextoConsultaCancelada());
     }
 
-    // A kill that cannot be done goes to the session's sink as a warning (no box), and
-    // the query ends normally.
+    // A kill that the server refuses goes to the session's sink as a warning (no box), and
+    // the query ends normally: cancel() only asked for it.
     void executorKillRecusadoVaiAoMensageiro()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("executor_recusa"));
@@ -669,13 +670,13 @@ private slots:
         TExecutorConsulta executor;
         QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
         QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
-        bool cancelou = false, aceito = true;
+        bool cancelou = false, aceito = false;
         cancelaQuandoRodando(db, [&]() { return executor.idSessao(); }, [&]() { aceito = executor.cancel(); },
                              &cancelou);
         QVERIFY(executor.start(p));
         QVERIFY(terminou.wait(30000));
         QVERIFY(cancelou);
-        QVERIFY(!aceito);
+        QVERIFY(aceito);
         QCOMPARE(falhou.count(), 0);
         QVERIFY(ds.isActive());
         QCOMPARE(resp.messages.size(), 0);
@@ -687,6 +688,58 @@ private slots:
         QVERIFY(texto.endsWith(QStringLiteral("A consulta continua em execução.")));
         QVERIFY(!texto.contains(senhaErrada));
         QVERIFY(!texto.contains(p.UsuarioKill, Qt::CaseInsensitive));
+    }
+
+    // The Cancel button while the server has fallen silent (the relay between them mutes):
+    // the click comes back at once (the stop runs on the watcher's thread, whose own
+    // connection cannot reach the server), the window's loop goes on meanwhile, and the
+    // query ends as cancelled once the worker's connection is shut down.
+    void cancelarComServidorMudo()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_mudo"));
+        const auto par = ombrix::test::serverParams(Server::PostgreSQL);
+        ombrix::test::Repasse repasse;
+        QVERIFY(repasse.inicia() != 0);
+        repasse.defineDestino(quint16(par.port));
+        QSqlDatabase pelaRede = QSqlDatabase::cloneDatabase(db, QStringLiteral("pg_mudo_rede"));
+        pelaRede.setPort(repasse.porta());
+        ombrix::TestResponder resp;
+        resp.messageAnswers = {QMessageBox::Yes};
+        qint64 clique = -1;
+        int tiques = 0;
+        QTimer tique;
+        connect(&tique, &QTimer::timeout, this, [&] { ++tiques; });
+        bool clicou = false;
+        cancelaQuandoRodando(
+            db,
+            [] {
+                return frmThreadQueryOpen && frmThreadQueryOpen->Executor() ? frmThreadQueryOpen->Executor()->idSessao()
+                                                                            : QString();
+            },
+            [&] {
+                repasse.defineMudo(true);
+                QElapsedTimer t;
+                t.start();
+                frmThreadQueryOpen->bt_Cancel->click();
+                clique = t.elapsed();
+                tique.start(100);
+            },
+            &clicou);
+        Dataset ds;
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString res = AbreQueryThread(ds, pedido(pelaRede, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(20)")));
+        tique.stop();
+        QVERIFY(clicou);
+        QVERIFY2(clique >= 0 && clique < 1000, qPrintable(QString::number(clique)));
+        QCOMPARE(res, TextoConsultaCancelada());
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
+        // The window's loop ran while the stop waited on the silent server.
+        QVERIFY2(tiques >= 20, qPrintable(QString::number(tiques)));
+        QCOMPARE(resp.messages.size(), 1); // the question, no warning
+        repasse.defineMudo(false);
+        pelaRede = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("pg_mudo_rede"));
     }
 
     // Dravik: no form and no event loop of the runner's own. The test's own loop drives
