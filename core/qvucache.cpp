@@ -4,6 +4,7 @@
 #include "core/qvucache_local.h"
 #include "core/qvucolunas.h"
 #include "core/qvudicionariosql.h"
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -49,6 +50,37 @@ QString textoValor(const Dataset &d, int linha, const QString &campo)
         return NumeroParaTexto(d.asFloat(linha, f));
     return rtrim(d.text(linha, f));
 }
+
+// A statement of the cache on the server, watched: within Limite seconds (0: the
+// program's limit, TEMPO_LIMITE_BANCO), and cut at once by the end signal, after which no
+// statement starts. The limit's or the signal's cut fails the statement with its reason.
+template <typename F>
+void vigiada(TQueryServidor &Consulta, F &&Roda, int Limite = 0)
+{
+    if (ombrix::EncerramentoPorSinalPedido())
+        throw ombrix::Erro(QStringLiteral("O programa foi encerrado antes do fim do trabalho."), ombrix::TipoErro::Cancelado);
+    TEsperaBanco espera(Consulta.Conexao(), TEsperaBanco::Tipo::Comando, Limite);
+    try {
+        Roda();
+    } catch (const ombrix::Erro &e) {
+        if (espera.Interrompida())
+            throw ombrix::Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), ombrix::TipoErro::Cancelado);
+        throw;
+    }
+}
+
+void abreVigiada(TQueryServidor &Consulta, int Limite = 0)
+{
+    vigiada(Consulta, [&] { Consulta.Abre(); }, Limite);
+}
+
+void execVigiada(TQueryServidor &Consulta)
+{
+    vigiada(Consulta, [&] { Consulta.ExecSQL(); });
+}
+
+// A whole dictionary table is copied in one statement: room for a large one.
+int limiteCopia() { return 10 * LimiteEsperaBanco(); }
 
 } // namespace
 
@@ -194,7 +226,7 @@ bool TCacheMetadados::trataCache()
         m_sessao.da_BaseOrigem->SQL = SQLVersaoServidor(Contexto.Schema, Digesto);
         m_sessao.da_BaseOrigem->Parametros.clear();
         GravaLog(m_sessao.da_BaseOrigem->SQL, false);
-        m_sessao.da_BaseOrigem->Abre();
+        abreVigiada(*m_sessao.da_BaseOrigem);
         Dataset &v = *m_sessao.qr_BaseOrigem;
         VersaoServidor = textoValor(v, 0, QStringLiteral("VERMET"));
         const QString empresa = textoValor(v, 0, QStringLiteral("NOMEMP"));
@@ -269,6 +301,7 @@ void TCacheMetadados::ReconstroiCache()
         t->close();
 
     verificaPasta(true);
+    TextosRecusados.clear();
     // The copy of the version is the mark of a whole cache: gone from the start of a
     // rebuild and written at its end, so that a rebuild stopped halfway (the program
     // killed, the disk full) leaves a cache that the next login rebuilds and never reads.
@@ -316,7 +349,7 @@ void TCacheMetadados::ReconstroiCache()
 
     m_sessao.da_BaseOrigem->SQL = SQLVersaoRelida(Contexto.Schema);
     m_sessao.da_BaseOrigem->Parametros.clear();
-    m_sessao.da_BaseOrigem->Abre();
+    abreVigiada(*m_sessao.da_BaseOrigem);
     VersaoServidor = textoValor(*m_sessao.qr_BaseOrigem, 0, QStringLiteral("VERMET"));
     RepEmpresa = textoValor(*m_sessao.qr_BaseOrigem, 0, QStringLiteral("NOMEMP"));
     m_sessao.da_BaseOrigem->Fecha();
@@ -324,6 +357,13 @@ void TCacheMetadados::ReconstroiCache()
     if (Status)
         Status(0, QString());
     Reconstruido = true;
+    // The rows left out are told once, when the copy is made (they stay in the log).
+    if (!TextosRecusados.isEmpty())
+        Contexto.Mensagem(TTipoMensagem::Aviso,
+                          TituloRecusasSQLDicionario() + QStringLiteral("\r\nEstas linhas do dicionário não serão usadas até "
+                                                                        "serem corrigidas no Mendrel:\r\n") +
+                              TextosRecusados.join(QStringLiteral("\r\n")),
+                          Endereco);
 }
 
 void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, LocalTable *Tabela)
@@ -342,8 +382,12 @@ void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, 
     GravaLog(QStringLiteral("CriaBaseLocal - Abrindo BaseOrigem"));
     GravaLog(QStringLiteral("CriaBaseLocal - ") + m_sessao.da_BaseOrigem->SQL, false);
     m_tabelas.BatchMove.Source = nullptr;
-    m_sessao.da_BaseOrigem->Abre();
+    abreVigiada(*m_sessao.da_BaseOrigem, limiteCopia());
     GravaLog(QStringLiteral("CriaBaseLocal - Tabela BaseOrigem aberta com sucesso"));
+    // A row whose SQL texts are unfit (the dictionary changed behind the tools' back) is not
+    // copied: no statement of this user takes them.
+    if (!ColunasSQLDicionario(Arquivo).isEmpty())
+        recusaLinhas(Arquivo, *m_sessao.qr_BaseOrigem);
 
     const QString destino = caminho(Arquivo);
     if (UsaBatchMove || !ExporteTabelaLocal) {
@@ -373,6 +417,25 @@ void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, 
     GravaLog(QStringLiteral("CriaBaseLocal - Fim"));
 }
 
+void TCacheMetadados::recusaLinhas(const QString &Tabela, Dataset &Dados)
+{
+    QStringList nomes;
+    for (int f = 0; f < Dados.fieldCount(); ++f)
+        nomes << Dados.field(f).name.toUpper();
+    for (int r = Dados.rowCount() - 1; r >= 0; --r) {
+        const QStringList motivos = RecusasLinhaDicionario(Tabela, [&](const QString &c) {
+            const int f = int(nomes.indexOf(c));
+            return f < 0 || Dados.isNull(r, f) ? QString() : Dados.text(r, f);
+        });
+        if (motivos.isEmpty())
+            continue;
+        for (const QString &m : motivos)
+            GravaLog(QStringLiteral("CriaBaseLocal - Texto SQL do dicionario recusado, linha nao copiada: ") + m, true, true);
+        TextosRecusados = motivos + TextosRecusados;
+        Dados.deleteRow(r);
+    }
+}
+
 void TCacheMetadados::CriaBaseLista(bool Forcar)
 {
     GravaLog(QStringLiteral("CriaBaseLista - Inicio"));
@@ -396,7 +459,7 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
             if (!contadas) {
                 m_sessao.qr_Select->SQL = sel.Contagem;
                 m_sessao.qr_Select->Parametros.clear();
-                m_sessao.qr_Select->Abre();
+                abreVigiada(*m_sessao.qr_Select);
             }
             Dataset &c = m_sessao.qr_Select->Dados();
             const int fq = c.fieldIndex(QStringLiteral("QTDROW"));
@@ -441,7 +504,7 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
     m_sessao.da_ListaVariavel->SQL = SQLListasVariaveis(Contexto.Schema);
     m_sessao.da_ListaVariavel->Parametros.clear();
     GravaLog(m_sessao.da_ListaVariavel->SQL, false);
-    m_sessao.da_ListaVariavel->Abre();
+    abreVigiada(*m_sessao.da_ListaVariavel);
     Dataset &d = m_sessao.da_ListaVariavel->Dados();
     QList<TLinhaListaVariavel> linhas;
     auto texto = [&d](int r, const char *campo) {
@@ -457,7 +520,8 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
         const QString lista = QStringLiteral("tabela ") + l.ARQLIS.trimmed();
         QStringList motivos;
         for (const auto &[tabela, linha, campo, valor] :
-             {std::tuple{"OX_LAY", coluna, "DESLIS", l.DESLIS}, std::tuple{"OX_LAY", coluna, "CODLIS", l.CODLIS},
+             {std::tuple{"OX_LAY", coluna, "NOMCPO", l.NOMCPO}, std::tuple{"OX_LAY", coluna, "ARQLIS", l.ARQLIS},
+              std::tuple{"OX_LAY", coluna, "DESLIS", l.DESLIS}, std::tuple{"OX_LAY", coluna, "CODLIS", l.CODLIS},
               std::tuple{"OX_ARQ", lista, "PATH", l.PATH}, std::tuple{"OX_ARQ", lista, "FILBAS", l.FILBAS}})
             if (const QString m = RecusaTextoSQLDicionario(QString::fromLatin1(tabela), linha, QString::fromLatin1(campo), valor);
                 !m.isEmpty())
@@ -474,7 +538,7 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
         r.Ignoradas << m;
     try {
         m_sessao.da_ListaVariavel->SQL = SQLListasDesconhecidas(Contexto.Schema);
-        m_sessao.da_ListaVariavel->Abre();
+        abreVigiada(*m_sessao.da_ListaVariavel);
         Dataset &u = m_sessao.da_ListaVariavel->Dados();
         for (int l = 0; l < u.rowCount(); ++l)
             r.Ignoradas << QStringLiteral("%1 (tabela %2, campo %3): tabela da lista desconhecida")
@@ -494,10 +558,11 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
 {
     if (Select.Partes.isEmpty())
         return;
+    // Each count within the program's limit: a list whose count takes longer is left out.
     auto roda = [this](const QString &sql) {
         m_sessao.qr_Select->SQL = sql;
         m_sessao.qr_Select->Parametros.clear();
-        m_sessao.qr_Select->Abre();
+        abreVigiada(*m_sessao.qr_Select);
     };
     try {
         // The counts stay open for the lists' check that follows (CriaBaseLista).
@@ -505,6 +570,8 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
         m_contagemAberta = true;
         return;
     } catch (const ombrix::Erro &) {
+        if (ombrix::EncerramentoPorSinalPedido())
+            throw;
     }
     QList<TParteDominios> boas;
     for (const TParteDominios &p : std::as_const(Select.Partes)) {
@@ -513,6 +580,8 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
             m_sessao.qr_Select->Fecha();
             boas << p;
         } catch (const ombrix::Erro &e) {
+            if (ombrix::EncerramentoPorSinalPedido())
+                throw;
             Select.Ignoradas << p.Arquivo.trimmed() + QStringLiteral(": ") + e.mensagem();
         }
     }
@@ -528,7 +597,7 @@ bool TCacheMetadados::CarregueModeloEstrela()
         m_sessao.da_ListaVariavel->SQL = SQLGeradorEstrela(Contexto.Schema);
         m_sessao.da_ListaVariavel->Parametros.clear();
         GravaLog(m_sessao.da_ListaVariavel->SQL, false);
-        m_sessao.da_ListaVariavel->Abre();
+        abreVigiada(*m_sessao.da_ListaVariavel);
         QStringList selects;
         Dataset &d = m_sessao.da_ListaVariavel->Dados();
         for (int r = 0; r < d.rowCount(); ++r)
@@ -539,10 +608,10 @@ bool TCacheMetadados::CarregueModeloEstrela()
         ombrix::TransactionGuard transacao(db);
         m_sessao.qr_Atualizacao->Parametros.clear();
         m_sessao.qr_Atualizacao->SQL = SQLApagaEstrela(Contexto.Schema);
-        m_sessao.qr_Atualizacao->ExecSQL();
+        execVigiada(*m_sessao.qr_Atualizacao);
         if (!selects.isEmpty()) {
             m_sessao.qr_Atualizacao->SQL = SQLInsereEstrela(Contexto.Schema, selects);
-            m_sessao.qr_Atualizacao->ExecSQL();
+            execVigiada(*m_sessao.qr_Atualizacao);
         }
         if (transacao.aberta() && !transacao.commit())
             throw DatasetError(QStringLiteral("Commit recusado"));

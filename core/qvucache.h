@@ -85,6 +85,10 @@ public:
     QString VersaoServidor;
     QVariant DataCargaServidor;
     bool Reconstruido = false;  // the last TrataCache rebuilt the copy
+    // The dictionary's SQL texts the last rebuild refused (core/qvudicionariosql.h): their
+    // rows (tables, relations, columns) were left out of the copy, each named here and in
+    // the log, and told in one warning.
+    QStringList TextosRecusados;
     // Position counters of the order, synthesis and ABC lists (reset by PrepareTabelaColunas).
     int PosicaoOrdem = 1, PosicaoSintese = 1, PosicaoABC = 1;
 
@@ -118,6 +122,8 @@ public:
 
 private:
     bool trataCache();
+    // Leaves out of a dictionary table's rows those whose SQL texts are refused.
+    void recusaLinhas(const QString &Tabela, ombrix::dataset::Dataset &Dados);
     void verificaPasta(bool Criar) const;
     void criaIndices(ombrix::dataset::LocalTable &Tabela, const QString &Nome);
     QString caminho(const QString &Tabela) const;

@@ -1,5 +1,6 @@
 #include "core/qvucache_sql.h"
 
+#include "core/qvudicionariosql.h"
 #include "core/qvufnger_dialeto.h"
 
 namespace {
@@ -216,6 +217,9 @@ QString ChaveListaVariavel(TCodigoDialeto Dialeto, const QString &ARQLIS, const 
             ++f;
         QString c = cod.mid(p, f - p);
         c.remove(QStringLiteral("(+)"));
+        // A key column is a column's name, written as it is into the key's expression.
+        if (!c.isEmpty() && !ProblemaTextoSQLDicionario(c, TTipoTextoSQL::Nome).isEmpty())
+            return {};
         if (!c.isEmpty())
             colunas << c;
         p = f;
@@ -249,10 +253,23 @@ TSelectDominios MontaSelectDominios(TCodigoDialeto Dialeto, const QList<TLinhaLi
         const QString prefixo = l.ARQLIS.trimmed().toUpper() + QLatin1Char('.');
         const QString descricao = removeSemCaixa(l.DESLIS, prefixo).trimmed();
         const QString chave = ChaveListaVariavel(Dialeto, l.ARQLIS, l.CODLIS);
-        if (chave.isEmpty() || descricao.isEmpty() || l.PATH.trimmed().isEmpty()) {
+        const QString filtro = removeSemCaixa(l.FILBAS, rtrim(l.ARQLIS) + QLatin1Char('.')).trimmed();
+        // The texts as the statement takes them, their qualifiers gone: each is still what
+        // its column holds (removing a qualifier must not make a comment mark or a quote).
+        const QString problema = !ProblemaTextoSQLDicionario(descricao, TTipoTextoSQL::Expressao).isEmpty()
+                                     ? QStringLiteral("descrição (DESLIS sem o qualificador): ") +
+                                           ProblemaTextoSQLDicionario(descricao, TTipoTextoSQL::Expressao)
+                                 : !ProblemaTextoSQLDicionario(filtro, TTipoTextoSQL::Condicao).isEmpty()
+                                     ? QStringLiteral("filtro da tabela (FILBAS sem o qualificador): ") +
+                                           ProblemaTextoSQLDicionario(filtro, TTipoTextoSQL::Condicao)
+                                 : !ProblemaTextoSQLDicionario(l.PATH, TTipoTextoSQL::Caminho).isEmpty()
+                                     ? QStringLiteral("tabela (PATH): ") + ProblemaTextoSQLDicionario(l.PATH, TTipoTextoSQL::Caminho)
+                                     : QString();
+        if (chave.isEmpty() || descricao.isEmpty() || l.PATH.trimmed().isEmpty() || !problema.isEmpty()) {
             r.Ignoradas << QStringLiteral("%1 (tabela %2, campo %3): %4")
                                .arg(l.ARQLIS.trimmed(), l.CODTAB.trimmed(), l.NOMCPO.trimmed(),
-                                    chave.isEmpty() ? QStringLiteral("chave sem colunas da lista")
+                                    !problema.isEmpty()   ? problema
+                                    : chave.isEmpty()     ? QStringLiteral("chave sem colunas da lista")
                                     : descricao.isEmpty() ? QStringLiteral("sem descrição")
                                                           : QStringLiteral("sem tabela"));
             continue;
@@ -261,15 +278,16 @@ TSelectDominios MontaSelectDominios(TCodigoDialeto Dialeto, const QList<TLinhaLi
         const QString arquivo = LiteralTextoSQL(l.ARQLIS);
         QString lista = arquivo + QStringLiteral(" AS ARQUIVO, ");
         if (Dialeto == TCodigoDialeto::InterBase)
-            lista += descricao + QStringLiteral(" as NOME, ");
+            lista += QLatin1Char('(') + descricao + QStringLiteral(") as NOME, ");
         else
             lista += QStringLiteral("CAST(") + GetFuncaoSUBSTR(d, descricao, QStringLiteral("1"), QStringLiteral("254"))
                      + (Dialeto == TCodigoDialeto::MySQL ? QStringLiteral(" AS CHAR(254)) as NOME, ") : QStringLiteral(" AS VARCHAR(254)) as NOME, "));
         lista += chave + QStringLiteral(" as CODIGO ");
-        QString origem = QStringLiteral(" from ") + l.PATH + QStringLiteral(" where ") + descricao + QStringLiteral(" > ")
-                         + QStringLiteral("' '");
-        if (!l.FILBAS.trimmed().isEmpty())
-            origem += QStringLiteral(" AND ") + removeSemCaixa(l.FILBAS, rtrim(l.ARQLIS) + QLatin1Char('.'));
+        // The description and the base filter stand between parentheses of their own.
+        QString origem = QStringLiteral(" from ") + l.PATH + QStringLiteral(" where (") + descricao +
+                         QStringLiteral(") > ") + QStringLiteral("' '");
+        if (!filtro.isEmpty())
+            origem += QStringLiteral(" AND (") + filtro + QLatin1Char(')');
         r.Partes << TParteDominios{l.ARQLIS, QStringLiteral("select ") + lista + origem,
                                    QStringLiteral("select CAST(") + arquivo
                                        + QStringLiteral(" AS CHARACTER(4)) AS ARQUIVO, count(*) as QTDROW ") + origem};

@@ -168,9 +168,7 @@ public:
     static Banco leitura(const QString &arquivo)
     {
         Banco b;
-        const QByteArray uri = QByteArray("file:") + QUrlSafe(arquivo) + "?immutable=1";
-        b.abra(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, arquivo);
-        sq::harden(b.m_db);
+        b.m_db = sq::abraLeitura(arquivo);
         sqlite3_limit(b.m_db, SQLITE_LIMIT_COLUMN, MaximoCampos + 1);
         return b;
     }
@@ -239,11 +237,6 @@ public:
     }
 
 private:
-    static QByteArray QUrlSafe(const QString &arquivo)
-    {
-        // Percent-encode what a URI file name may not hold as is.
-        return QFile::encodeName(arquivo).toPercentEncoding("/");
-    }
     void abra(const QString &nome, int flags, const QString &arquivo)
     {
         if (sqlite3_open_v2(nome.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {

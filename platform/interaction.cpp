@@ -56,6 +56,15 @@ InteractionResponder::~InteractionResponder() = default;
 QMessageBox::StandardButton InteractionResponder::messageBox(QWidget *parent, const MessageBoxRequest &req)
 {
     QMessageBox box(req.icon, req.title, req.text, req.buttons, parent);
+    // A text longer than a box can show (a list of refusals): its first lines in the box,
+    // the whole of it in the box's details, which scroll.
+    constexpr int LinhasNaCaixa = 15;
+    if (const QStringList linhas = req.text.split(QLatin1Char('\n')); linhas.size() > LinhasNaCaixa) {
+        box.setText(linhas.mid(0, LinhasNaCaixa).join(QLatin1Char('\n')) +
+                    QStringLiteral("\n\n(e mais %1 linhas: o botão de detalhes mostra o texto todo)")
+                        .arg(linhas.size() - LinhasNaCaixa));
+        box.setDetailedText(req.text);
+    }
     for (QAbstractButton *b : box.buttons()) {
         const QString c = caption(box.standardButton(b));
         if (!c.isEmpty())

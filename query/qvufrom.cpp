@@ -118,13 +118,15 @@ private:
         return Filtro;
     }
 
+    // A filter of the dictionary joins the others between parentheses of its own: whatever
+    // it holds stays one condition of the statement.
     void acrescentaFiltro(const QString &Filtro)
     {
-        if (Filtro.isEmpty())
+        if (Filtro.trimmed().isEmpty())
             return;
         if (!m_r.cFiltroBase.isEmpty())
             m_r.cFiltroBase += QStringLiteral(" AND ");
-        m_r.cFiltroBase += Filtro;
+        m_r.cFiltroBase += EntreParenteses(Filtro);
     }
 
     void MontaFrom(const QString &Tabela, QString OnEntrada, QString &Resultado, const QString &Pai,
@@ -147,15 +149,15 @@ private:
             if (r && m_oracle) {
                 if (!m_r.cJuncoes.isEmpty())
                     m_r.cJuncoes += QStringLiteral(" and ");
-                m_r.cJuncoes += emUmaLinha(r->REL_ON);
+                m_r.cJuncoes += EntreParenteses(emUmaLinha(r->REL_ON));
             } else if (r) {
                 Resultado += OnEntrada;
-                OnEntrada = QStringLiteral(" ON ") + emUmaLinha(r->REL_ON);
+                OnEntrada = QStringLiteral(" ON ") + EntreParenteses(emUmaLinha(r->REL_ON));
             } else if (!m_oracle && !OnDestino.trimmed().isEmpty()) {
                 // No row of its own links the table to the intermediate one: the relation's
                 // own second condition does.
                 Resultado += OnEntrada;
-                OnEntrada = QStringLiteral(" ON ") + emUmaLinha(OnDestino);
+                OnEntrada = QStringLiteral(" ON ") + EntreParenteses(emUmaLinha(OnDestino));
             } else if (!m_oracle) {
                 // The intermediate table would be joined without a condition.
                 throw ombrix::Erro(QStringLiteral("Não há relacionamento entre as tabelas %1 e %2, que é a "
@@ -201,11 +203,10 @@ private:
                 QString filtros;
                 for (const QString &f : {t.FILBAS, FiltroRelacao})
                     if (!f.trimmed().isEmpty())
-                        filtros += QStringLiteral(" AND (") + emUmaLinha(f) + QLatin1Char(')');
-                // " ON (condition) AND (filter)": the condition may hold an "or".
+                        filtros += QStringLiteral(" AND ") + EntreParenteses(emUmaLinha(f));
+                // " ON (condition) AND (filter)": the condition came between parentheses.
                 if (!filtros.isEmpty())
-                    apelido = Tabela.leftJustified(4) + QStringLiteral(" ON (") + entradaSemOn + QLatin1Char(')')
-                              + filtros;
+                    apelido = Tabela.leftJustified(4) + QStringLiteral(" ON ") + entradaSemOn + filtros;
             }
             Resultado += entrada(t) + apelido;
             if (!filtrosNaJuncao) {
@@ -300,9 +301,9 @@ private:
 
             QString filho;
             if (m_oracle) {
-                QString on = r->REL_ON;
+                QString on = EntreParenteses(r->REL_ON);
                 if (!condicao2.isEmpty())
-                    on += QStringLiteral(" AND ") + condicao2;
+                    on += QStringLiteral(" AND ") + EntreParenteses(condicao2);
                 // The outer join of an optional end: Oracle marks that table's columns.
                 if (!on.contains(QStringLiteral("(+)")) && palavra != QLatin1String(" inner "))
                     on = MarcaJuncaoExterna(on, palavra == QLatin1String(" left ") ? s : Tabela);
@@ -323,12 +324,15 @@ private:
                 QString filtroRelacao = r->FILTRO;
                 if (palavra == QLatin1String(" right ")) {
                     QString filtros;
-                    for (const QString &f : {filtroRelacao, filtrosAntes})
-                        if (!f.trimmed().isEmpty())
-                            filtros += QStringLiteral(" AND (") + emUmaLinha(f) + QLatin1Char(')');
-                    if (!filtros.isEmpty())
-                        on = QLatin1Char('(') + emUmaLinha(on) + QLatin1Char(')') + filtros;
+                    if (!filtroRelacao.trimmed().isEmpty())
+                        filtros += QStringLiteral(" AND ") + EntreParenteses(emUmaLinha(filtroRelacao));
+                    // the base filters came each between parentheses already
+                    if (!filtrosAntes.trimmed().isEmpty())
+                        filtros += QStringLiteral(" AND ") + filtrosAntes;
+                    on = EntreParenteses(filtros.isEmpty() ? on : emUmaLinha(on)) + filtros;
                     filtroRelacao.clear();
+                } else {
+                    on = EntreParenteses(on);
                 }
                 MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaAtual, filtroRelacao, UltimoIndice,
                           intermediaria, filhoOpcional, onDestino);
@@ -345,6 +349,11 @@ private:
 };
 
 } // namespace
+
+QString EntreParenteses(const QString &Condicao)
+{
+    return QLatin1Char('(') + Condicao.trimmed() + QLatin1Char(')');
+}
 
 QString MarcaJuncaoExterna(const QString &Condicao, const QString &Tabela)
 {

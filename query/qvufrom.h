@@ -51,6 +51,10 @@ struct TResultadoFrom {
 // when the dictionary has no such table.
 QString ObtemCaminhoTabela(const TDicionario &Dicionario, const QString &Tabela, bool IncluiPath);
 
+// A condition of the dictionary (a filter, a join rule) as its statement takes it: between
+// parentheses of its own, so that nothing in it reaches past it.
+QString EntreParenteses(const QString &Condicao);
+
 // A join condition of Oracle's form for an outer join: every column of the table
 // (written "TABLE.COLUMN", outside quotes) gets "(+)" unless it has one.
 // "CLI.CODCLI = PED.CODCLI" of the optional table PED: "CLI.CODCLI = PED.CODCLI(+)".

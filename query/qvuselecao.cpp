@@ -312,13 +312,14 @@ QString juntaLista(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaC
     // missing from a row (an inner join would drop the row that its outer join keeps).
     const bool externa = (c && c->OUJOIN.trimmed() == QLatin1String("T")) || Amb.Opcional(L.CODTAB);
     const QString juncao = externa ? QStringLiteral("left join ") : QStringLiteral("join ");
-    QString J = J0;
+    // The list's key condition and the list table's base filter, each a condition of its own.
+    QString J = EntreParenteses(J0);
     const TTabelaDicionario *t = Amb.Dicionario->Tabela(Lst);
     if (!t)
         GravaLog(QStringLiteral("BuscaFields - Erro interno. Tabela ") + Lst
                  + QStringLiteral(" deveria ter sido encontrada em OX_ARQ"));
     else if (!t->FILBAS.trimmed().isEmpty())
-        J += QStringLiteral(" and ") + t->FILBAS.trimmed();
+        J += QStringLiteral(" and ") + EntreParenteses(t->FILBAS);
     if (Amb.codigo() != TCodigoDialeto::Oracle) {
         if (!P.cJuncoesExtras.isEmpty())
             P.cJuncoesExtras += CRLF + QStringLiteral("     ");

@@ -1,8 +1,10 @@
 #include "tools/qvdconfi.h"
 
 #include "core/qvudicionariosql.h"
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
+#include "platform/sinais.h"
 #include "tools/qvusenha.h"
 
 #include <QSqlError>
@@ -47,6 +49,19 @@ ombrix::dataset::CachedRows::Statements bloqueia(ombrix::dataset::CachedRows::St
 {
     s.readSql += SufixoBloqueioLinhas(d);
     return s;
+}
+
+// A step of a change on the server, watched (core/qvuesperabanco.h): a row that someone
+// else holds locked is waited for within the program's limit, and not past the program's
+// end (the statement is cancelled on the server); a cut step fails the change, which is
+// rolled back: nothing is written. Once the end was asked no step starts.
+template <typename F>
+void vigiaPasso(const QSqlDatabase &db, F &&Passo)
+{
+    if (ombrix::EncerramentoPorSinalPedido())
+        throw ombrix::Erro(QStringLiteral("O programa foi encerrado antes do fim da gravação. Nada foi gravado."),
+                           ombrix::TipoErro::Cancelado);
+    ombrix::vigiado(db, [&](const TEsperaBanco &) { Passo(); });
 }
 
 // A bound text in a SELECT list: the servers must know its type there.
@@ -525,8 +540,10 @@ int TdmQVConfig::executa(const QString &sql, const QVariantList &valores)
 {
     GravaLog(sql, false);
     QSqlQuery q(Conexao());
-    if (!ombrix::dataset::execBound(q, sql, valores))
-        throw ombrix::Erro(q.lastError().text(), ombrix::TipoErro::Banco);
+    vigiaPasso(Conexao(), [&] {
+        if (!ombrix::dataset::execBound(q, sql, valores))
+            throw ombrix::Erro(q.lastError().text(), ombrix::TipoErro::Banco);
+    });
     return q.numRowsAffected();
 }
 
@@ -576,26 +593,28 @@ void TdmQVConfig::Salva()
                         r.setFilter(campo, valor);
                 }
             } refiltra{qrDom, campo, m_nomcpoFiltro};
-            qrDom.applyUpdates(db, bloqueia(UpdDom(p, d), d));
+            vigiaPasso(db, [&] { qrDom.applyUpdates(db, bloqueia(UpdDom(p, d), d)); });
         }
         const QString sobe = QStringLiteral("UPDATE ") + p + QStringLiteral("OX_LAY SET SEQUEN = SEQUEN + 0.01") + NL +
                              QStringLiteral("WHERE CODTAB = ?");
         executa(sobe, {codigo});
-        qrArq.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdArq(), p), d));
-        qrGRU.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdGru(), p), d));
+        vigiaPasso(db, [&] { qrArq.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdArq(), p), d)); });
+        vigiaPasso(db, [&] { qrGRU.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdGru(), p), d)); });
         bool relacaoNova = false;
         for (int i = 0; i < qrSQL.count(); ++i)
             relacaoNova = relacaoNova || qrSQL.state(i) == Rows::RowState::Inserted;
         if (relacaoNova)
-            ajustaNumeracaoRelacoes();
-        qrSQL.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdSql(), p), d));
-        qrLay.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdLay(d), p), d));
+            vigiaPasso(db, [&] { ajustaNumeracaoRelacoes(); });
+        vigiaPasso(db, [&] { qrSQL.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdSql(), p), d)); });
+        vigiaPasso(db, [&] { qrLay.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdLay(d), p), d)); });
         executa(QStringLiteral("UPDATE ") + p + QStringLiteral("OX_LAY SET SEQUEN = ") +
                     GetFuncaoINTEIRO(d, QStringLiteral("SEQUEN")) + NL + QStringLiteral("WHERE CODTAB = ?"),
                 {codigo});
         executa(SqlSobeVersao(p));
-        if (!db.commit())
-            throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);
+        vigiaPasso(db, [&] {
+            if (!db.commit())
+                throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);
+        });
     } catch (...) {
         db.rollback();
         throw;
@@ -726,6 +745,12 @@ void TdmQVConfig::ExcluiTabela(const QString &Codigo)
 
 void TdmQVConfig::Duplica(const QString &Origem, const QString &Destino)
 {
+    // The new code stands in the copies' texts as their qualifier: it is checked as the
+    // editor's OK checks a code.
+    if (const QString m = RecusaTextoSQLDicionario(QStringLiteral("OX_ARQ"), QStringLiteral("tabela ") + Destino.trimmed(),
+                                                   QStringLiteral("CODTAB"), Destino.trimmed());
+        !m.isEmpty())
+        throw ombrix::Erro(TituloRecusasSQLDicionario() + QStringLiteral("\r\n") + m);
     QSqlDatabase db = Conexao();
     if (!db.transaction())
         throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);

@@ -1,5 +1,7 @@
 #include "tools/qvfconfi.h"
 
+#include "platform/sinais.h"
+
 #include "core/qvfmensageiro.h"
 #include "core/qvudicionariosql.h"
 #include "core/qvufnger_geral.h"
@@ -734,6 +736,12 @@ void TfrmQuorviaConfig::btOKClick()
         m_dados.Salva();
     } catch (const ombrix::Erro &e) {
         PanelGeral->setEnabled(true);
+        // The system asked the program to end (the statement that waited was cancelled,
+        // nothing was written): no box is left waiting.
+        if (ombrix::EncerramentoPorSinalPedido()) {
+            GravaLog(e.mensagem(), true, true);
+            return;
+        }
         MostraMensagem(e.mensagem(), QStringLiteral("Erro"), TTipoMensagem::Erro);
         return;
     }

@@ -184,6 +184,8 @@ void TfrmImportacao::OkClick()
         break;
     case E::FaltaArquivo: MostraMensagem(res.Mensagem, QStringLiteral("Erro"), TTipoMensagem::Erro); break;
     case E::Desistiu: break;
-    default: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Erro); break;
+    // A refusal lists every text, file or key it refused: the whole list, not cut as other
+    // messages are (a long one scrolls in the box's details).
+    default: ombrix::machine().ask(ombrix::MessageKind::Error, res.Mensagem, QString()); break;
     }
 }

@@ -1,5 +1,7 @@
 #include "tools/qvfusuario.h"
 
+#include "platform/sinais.h"
+
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -359,7 +361,10 @@ bool TfrmUsuario::GraveUsuario()
     }
     QString erro;
     const bool ok = GravaUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), m_filial, e, &erro);
-    if (!erro.isEmpty())
+    // When the system asked the program to end, the save was cut: no box is left waiting.
+    if (!erro.isEmpty() && ombrix::EncerramentoPorSinalPedido())
+        GravaLog(erro, true, true);
+    else if (!erro.isEmpty())
         MostraMensagem(erro, QString(), TTipoMensagem::Aviso);
     GravaLog(QStringLiteral("GraveUsuario - Fim"));
     if (!ok)
@@ -396,7 +401,9 @@ void TfrmUsuario::bt_ExcluirClick()
     e.CodigoChave = m_chaveCodigo;
     QString erro;
     const bool ok = ExcluiUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), e, &erro);
-    if (!erro.isEmpty())
+    if (!erro.isEmpty() && ombrix::EncerramentoPorSinalPedido())
+        GravaLog(erro, true, true);
+    else if (!erro.isEmpty())
         MostraMensagem(erro, QString(), TTipoMensagem::Aviso);
     if (!ok)
         return;

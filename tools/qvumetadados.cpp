@@ -5,6 +5,7 @@
 #include "core/qvufnger_log.h"
 #include "output/qvuexporte.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/tabelaestranha.h"
 #include "platform/erro.h"
 #include "platform/paths.h"
 #include "platform/sinais.h"
@@ -263,48 +264,18 @@ struct TTabela {
     }
 };
 
-// A text of an exchange table that the import refuses: "linha N, coluna C" (rows counted
-// from 1 in the file's order) and whether it holds a NUL character (otherwise it is not
-// valid UTF-8: a file written in another encoding).
-struct TTextoRecusado {
-    QString Onde;
-    bool Nul = false;
-};
-
-// Checks every value of an exchange table that the import reads as text, whatever the
-// file stores it as: a text or a BLOB (every column of the dictionary tables that is not a
-// number holds text). Such a value must be valid UTF-8 without NUL characters; the first
-// that is not is returned (empty Onde when all are). A text not in UTF-8 would arrive with
-// replacement characters in its place, a NUL would be cut or refused by the server.
-TTextoRecusado textoRecusado(QSqlDatabase db, const QString &tabela, const QStringList &colunas)
+// The columns an exchange table must have: its key (and the version of OX_IDF).
+QStringList colunasExigidas(const QString &Tabela)
 {
-    if (colunas.isEmpty())
-        return {};
-    QStringList partes;
-    for (const QString &c : colunas)
-        partes << QStringLiteral("typeof(\"%1\"), CAST(\"%1\" AS BLOB)").arg(c);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    executa(q, QStringLiteral("SELECT ") + partes.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabela +
-                   QStringLiteral(" ORDER BY rowid"));
-    int linha = 0;
-    while (q.next()) {
-        ++linha;
-        for (int i = 0; i < colunas.size(); ++i) {
-            const QString tipo = q.value(2 * i).toString();
-            if (tipo != QLatin1String("text") && tipo != QLatin1String("blob"))
-                continue;
-            const QByteArray bytes = q.value(2 * i + 1).toByteArray();
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString texto = utf8.decode(bytes);  // decodes on conversion
-            Q_UNUSED(texto);
-            if (utf8.hasError() || bytes.contains('\0'))
-                return {QStringLiteral("linha %1, coluna %2").arg(linha).arg(colunas.at(i)), !utf8.hasError()};
-        }
-    }
-    if (q.lastError().isValid())
-        throw TFalhaSql(textoErro(q.lastError()));
-    return {};
+    static const QHash<QString, QStringList> chaves{
+        {QStringLiteral("OX_ARQ"), {QStringLiteral("CODTAB")}},
+        {QStringLiteral("OX_SQL"), {QStringLiteral("CODORI"), QStringLiteral("CODDES")}},
+        {QStringLiteral("OX_LAY"), {QStringLiteral("CODTAB"), QStringLiteral("NOMCPO")}},
+        {QStringLiteral("OX_GRU"), {QStringLiteral("CODTAB"), QStringLiteral("CODGRU")}},
+        {QStringLiteral("OX_DOM"), {QStringLiteral("CODARQ"), QStringLiteral("NOMCPO")}},
+        {QStringLiteral("OX_IDF"), {QStringLiteral("VERMET")}},
+    };
+    return chaves.value(Tabela);
 }
 
 // The SQL texts of the exchange tables that no statement may take, each naming its table,
@@ -712,63 +683,56 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         return res;
     }
 
-    // Open every exchange file and read its rows and column names: a truncated, foreign or
-    // unreadable file stops the run before the server is touched.
+    // Open every exchange file and read its rows and column names, as files from anyone: a
+    // truncated, foreign, hostile or unreadable file (not a plain table of the expected name,
+    // too large, not a regular file) stops the run before the server is touched.
     QHash<QString, TTabela> troca;
     GravaLog(QStringLiteral("OkClick -  Testa existencia e possibilidade dos arquivos locais"));
     for (const QString &t : TabelasTroca()) {
         GravaLog(QStringLiteral("OkClick - ") + t);
-        TArquivoLocal local(arquivoDe(Pasta, t));
-        QSqlDatabase db = local.db();
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QSqlQuery q(db);
-        if (!db.open() || !q.exec(QStringLiteral("SELECT * FROM ") + t)) {
-            const QString erro = db.isOpen() ? textoErro(q.lastError()) : textoErro(db.lastError());
-            GravaLog(erro);
-            res.Situacao = E::ErroArquivo;
-            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + erro;
-            return res;
-        }
-        TTabela &tab = troca[t];
-        tab.colunas = colunasDe(q.record());
-        while (q.next()) {
-            QVariantList l;
-            for (int i = 0; i < tab.colunas.size(); ++i) {
-                // A text stored as a BLOB is read as the text it is (checked below).
-                const QVariant v = q.value(i);
-                l << (v.metaType().id() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(v.toByteArray())) : v);
-            }
-            tab.linhas << l;
-        }
-        if (q.lastError().isValid()) {
-            res.Situacao = E::ErroArquivo;
-            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + textoErro(q.lastError());
-            return res;
-        }
-        q.finish();
-        TTextoRecusado recusado;
+        ombrix::dataset::TTabelaEstranha lida;
         try {
-            recusado = textoRecusado(db, t, tab.colunas);
-        } catch (const TFalhaSql &e) {
+            lida = ombrix::dataset::LeiaTabelaEstranha(arquivoDe(Pasta, t), t, colunasExigidas(t),
+                                                       [] { return ombrix::EncerramentoPorSinalPedido(); });
+        } catch (const ombrix::Erro &e) {
+            GravaLog(e.mensagem());
             res.Situacao = E::ErroArquivo;
-            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + e.mensagem();
+            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + e.mensagem() +
+                           QStringLiteral(" Nada foi alterado.");
             return res;
         }
-        if (!recusado.Onde.isEmpty()) {
+        if (!lida.TextoInvalido.isEmpty()) {
             res.Situacao = E::ErroArquivo;
             res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! O arquivo %1 tem um texto %2 (%3). Nada foi "
                                           "alterado.")
                                .arg(t + kSufixoArquivo,
-                                    recusado.Nul ? QStringLiteral("com o caractere NUL") : QStringLiteral("que não está em UTF-8"),
-                                    recusado.Onde);
+                                    lida.TextoComNul ? QStringLiteral("com o caractere NUL") : QStringLiteral("que não está em UTF-8"),
+                                    lida.TextoInvalido);
             GravaLog(res.Mensagem);
             return res;
         }
+        TTabela &tab = troca[t];
+        tab.colunas = lida.Colunas;
+        tab.linhas = std::move(lida.Linhas);
     }
 
     // The folder's filters, join rules and expressions go into statements: each must stay a
     // piece of one.
-    if (const QStringList recusados = textosSqlRecusados(troca); !recusados.isEmpty()) {
+    QStringList recusados = textosSqlRecusados(troca);
+    // The installation's own columns come back as columns of the dictionary (their names as
+    // the columns' expressions): they are checked too.
+    {
+        QSqlQuery q(Conexao);
+        q.setForwardOnly(true);
+        if (consulta(Conexao, q, QStringLiteral("SELECT CODTAB, NOMCPO FROM ") + Schema + QStringLiteral("TP_LAY")))
+            while (q.next()) {
+                const QString codtab = q.value(0).toString(), nomcpo = q.value(1).toString();
+                recusados << RecusasLinhaDicionario(QStringLiteral("TP_LAY"), [&](const QString &c) {
+                    return c == u"CODTAB" ? codtab : c == u"NOMCPO" ? nomcpo : QString();
+                });
+            }
+    }
+    if (!recusados.isEmpty()) {
         res.Situacao = E::Recusada;
         res.Mensagem = TituloRecusasSQLDicionario() + QStringLiteral("\r\n") + recusados.join(QStringLiteral("\r\n")) +
                        QStringLiteral("\r\n\r\nImportação cancelada. Nada foi alterado.");

@@ -239,6 +239,16 @@ QStringList CabecalhoScript(TCodigoDialeto Dialeto)
         return l;
     }
     case TCodigoDialeto::PostgreSQL: return {QStringLiteral("SET client_encoding TO 'UTF8';")};
+    case TCodigoDialeto::InterBase:
+        // isql sets the connection's character set before it reads the script (-ch): a script
+        // read in another one stops at its first statement, before any row is written (an
+        // accented text would otherwise fail half way, after the rows before it).
+        return {QStringLiteral("SET BAIL ON;"),
+                QStringLiteral("SELECT CAST('O script precisa de uma conexao em UTF8: rode o isql-fb com -ch UTF8' AS DATE)"),
+                QStringLiteral("FROM RDB$DATABASE"),
+                QStringLiteral("WHERE (SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C"),
+                QStringLiteral("       ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID"),
+                QStringLiteral("       WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION) IS DISTINCT FROM 'UTF8';")};
     default: return {};
     }
 }

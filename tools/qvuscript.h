@@ -29,11 +29,12 @@ QString SqlLinhasScript(const QString &Tabela, const QString &Prefixo, TCodigoDi
 // dictionary table and the code).
 QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto, const QString &Codigo);
 
-// The lines a script begins with, each one statement closed by ";": the text's encoding
-// (UTF-8, as SalvaScript writes it) on PostgreSQL and MySQL, and on MySQL the session mode
-// of the suite's sessions (NO_BACKSLASH_ESCAPES, PIPES_AS_CONCAT), so that the script
-// runs as written in the server's own client. Firebird's isql takes the encoding from its
-// command line ("-ch UTF8").
+// The lines of the statements a script begins with, each closed by ";": the text's
+// encoding (UTF-8, as SalvaScript writes it) on PostgreSQL and MySQL, and on MySQL the
+// session mode of the suite's sessions (NO_BACKSLASH_ESCAPES, PIPES_AS_CONCAT), so that the
+// script runs as written in the server's own client. Firebird's isql takes the encoding
+// from its command line ("-ch UTF8"), before the script: there the script stops at its
+// first statement, before any row is written, when the connection is in another one.
 QStringList CabecalhoScript(TCodigoDialeto Dialeto);
 
 // The file name of a table's script: "MD" + code + ".sql", each character of the code that

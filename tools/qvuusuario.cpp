@@ -4,7 +4,9 @@
 
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
+#include "core/qvuesperabanco.h"
 #include "platform/dataset/cachedrows.h"
+#include "platform/sinais.h"
 #include "tools/qvusenha.h"
 
 #include <QRegularExpression>
@@ -288,8 +290,8 @@ QString PerguntaExclusaoUsuario(const QString &Apelido, const QString &Nome, con
 
 bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, const TEntradaUsuario &e, QString *Erro)
 {
-    const QString titulo = e.NovoUsuario ? QStringLiteral("Problemas inclusão do usuário. \r\n")
-                                         : QStringLiteral("Problemas alteração do usuário. \r\n");
+    // One title for a new user and a change, as the form has always said it.
+    const QString titulo = QStringLiteral("Problemas inclusão do usuário. \r\n");
     const auto falha = [&](const QString &texto) {
         if (Erro)
             *Erro = titulo + texto;
@@ -340,11 +342,17 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
         v << filial << chave;
     for (const QVariant &x : v)
         q.addBindValue(x);
+    // The save's reads and writes are watched (core/qvuesperabanco.h): a row that someone
+    // else holds locked is waited for within the program's limit and not past the program's
+    // end; a cut wait fails the save, rolled back, with its reason.
+    if (ombrix::EncerramentoPorSinalPedido())
+        return falha(QStringLiteral("O programa foi encerrado antes da gravação. Nada foi gravado."));
+    TEsperaBanco espera(db);
     if (!db.transaction())
         return falha(db.lastError().text());
     const auto desiste = [&](const QString &texto) {
         db.rollback();
-        return falha(texto);
+        return falha(espera.Interrompida() ? espera.Motivo() + QStringLiteral(" Nada foi gravado.\r\n") + texto : texto);
     };
     {
         QSqlQuery existe(db);
@@ -430,6 +438,9 @@ bool ExcluiUsuario(QSqlDatabase db, TCodigoDialeto d, const TEntradaUsuario &e, 
     // The roles go first: a failure keeps the user, so no role stays on a login without one.
     if (!rodaPapeis(db, d, gravado, false, QStringLiteral("Problemas na remoção dos papéis.\r\n"), Erro))
         return false;
+    if (ombrix::EncerramentoPorSinalPedido())
+        return falha(QStringLiteral("O programa foi encerrado antes da exclusão. Nada foi excluído."));
+    TEsperaBanco espera(db);
     if (!db.transaction())
         return falha(db.lastError().text());
     QSqlQuery q(db);
@@ -437,12 +448,13 @@ bool ExcluiUsuario(QSqlDatabase db, TCodigoDialeto d, const TEntradaUsuario &e, 
     q.addBindValue(filial);
     q.addBindValue(chave);
     if (!q.exec() || q.numRowsAffected() != 1 || !db.commit()) {
-        const QString texto = q.lastError().isValid() ? q.lastError().text()
+        const QString motivo = espera.Interrompida() ? espera.Motivo() + QStringLiteral(" Nada foi excluído.\r\n") : QString();
+        const QString texto = motivo + (q.lastError().isValid() ? q.lastError().text()
                               : q.numRowsAffected() != 1
                                   ? QStringLiteral("A exclusão do usuário de código %1 atingiria %2 linha(s). Nada foi excluído.")
                                         .arg(chave)
                                         .arg(q.numRowsAffected())
-                                  : db.lastError().text();
+                                  : db.lastError().text());
         db.rollback();
         return falha(texto);
     }

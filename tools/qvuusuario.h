@@ -69,9 +69,10 @@ QString MensagemCicloSuperior();
 // with nothing written. An empty password on an existing user keeps the
 // stored one, "Usar senha do banco" empties it; the name NOMUSU and the folder PATQVB are
 // written as typed) and only then gives the roles. The nickname is stored upper-case except on
-// MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n...", "Problemas alteração do usuário.
-// \r\n..." for an existing user, or "Problemas na
-// atribuição dos papéis. \r\n...") on failure; an existing user
+// MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n..." for a new user and a
+// change alike, or "Problemas na atribuição dos papéis. \r\n...") on failure; the save's
+// reads and writes wait on a row someone else locked within the program's limit and not past
+// the end signal (nothing written, the reason told); an existing user
 // whose chosen superior is below him is refused (MensagemCicloSuperior). A nickname that
 // another user has, in any branch, case and blanks ignored, is refused naming that user
 // (the login looks users up by nickname); an existing user without a stored password who

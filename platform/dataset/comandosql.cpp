@@ -4,11 +4,14 @@
 
 #include <QSqlDriver>
 
+#include <algorithm>
+#include <cctype>
+
 namespace ombrix::dataset {
 
 namespace {
 
-bool letraDeNome(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool letraDeNome(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 // The end of a "$tag$" quote that opens at i, or -1 when none opens there.
 qsizetype fimDolar(const QString &t, qsizetype i, bool *aberta)
@@ -19,7 +22,7 @@ qsizetype fimDolar(const QString &t, qsizetype i, bool *aberta)
     qsizetype j = i + 1;
     if (j < n && t[j].isDigit())
         return -1;  // $1: a parameter
-    while (j < n && letraDeNome(t[j]))
+    while (j < n && letraDeNome(t[j]) && t[j] != u'$')
         ++j;
     if (j >= n || t[j] != u'$')
         return -1;
@@ -32,13 +35,55 @@ qsizetype fimDolar(const QString &t, qsizetype i, bool *aberta)
     return fim + marca.size();
 }
 
+// The closing mark of Oracle's q'c...c' quote opened by c.
+QChar fechoQ(QChar c)
+{
+    switch (c.unicode()) {
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'(': return u')';
+    case u'<': return u'>';
+    default: return c;
+    }
+}
+
+// Where a word that begins with a digit stops being a number: after its digits, point and
+// exponent, or after a hexadecimal or binary literal (0x1F, 0b101). What follows at once
+// (letters) is a word of its own for some servers ("1UNION").
+qsizetype fimNumero(const QString &t, qsizetype i, qsizetype fim)
+{
+    if (i + 1 < fim && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X' || t[i + 1] == u'b' || t[i + 1] == u'B')) {
+        const bool hexa = t[i + 1] == u'x' || t[i + 1] == u'X';
+        qsizetype j = i + 2;
+        while (j < fim && (hexa ? isxdigit(t[j].toLatin1()) && t[j].unicode() < 128 : t[j] == u'0' || t[j] == u'1'))
+            ++j;
+        return j;
+    }
+    qsizetype j = i;
+    while (j < fim && t[j].isDigit())
+        ++j;
+    if (j + 1 < fim && (t[j] == u'e' || t[j] == u'E') &&
+        (t[j + 1].isDigit() || ((t[j + 1] == u'+' || t[j + 1] == u'-') && j + 2 < fim && t[j + 2].isDigit()))) {
+        j += 2;
+        while (j < fim && t[j].isDigit())
+            ++j;
+    }
+    return j;
+}
+
 } // namespace
 
 TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
 {
     TVarreduraSQL v;
     const bool pg = Regras == RegrasSQL::PostgreSQL;
+    const bool oracle = Regras == RegrasSQL::Oracle;
+    const bool mariadb = Regras == RegrasSQL::BarraInvertida;
+    // "#" starts a comment and `...` is a name only for MariaDB (read by the plain rules too).
+    const bool cerquilha = !pg && !oracle;
+    const bool crase = !pg && !oracle;
     const qsizetype n = t.size();
+    int profundidade = 0;
     auto comentario = [&v](qsizetype i, const char *marca) {
         if (v.Comentario < 0) {
             v.Comentario = i;
@@ -49,6 +94,37 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
         while (i < n && t[i] != u'\n')
             ++i;
         return i;
+    };
+    // Whether a "(" follows position i, after blanks.
+    auto parenteseEm = [&t, n](qsizetype i) {
+        while (i < n && t[i].isSpace())
+            ++i;
+        return i < n && t[i] == u'(';
+    };
+    auto palavra = [&](const QString &texto, qsizetype pos, qsizetype fim, bool citada) {
+        v.Palavras.append({texto, pos, profundidade, citada, parenteseEm(fim)});
+    };
+    // The end of a quote of mark c opened at i (i at the mark): the quote doubled stands
+    // for itself; with Barra a backslash takes the next character.
+    auto fimAspas = [&](qsizetype i, QChar c, bool barra, bool *fechou) {
+        ++i;
+        while (i < n) {
+            if (barra && t[i] == u'\\') {
+                i += 2;
+                continue;
+            }
+            if (t[i] == c) {
+                if (i + 1 < n && t[i + 1] == c) {
+                    i += 2;
+                    continue;
+                }
+                *fechou = true;
+                return i + 1;
+            }
+            ++i;
+        }
+        *fechou = false;
+        return n;
     };
     qsizetype i = 0;
     while (i < n) {
@@ -69,7 +145,7 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
             i = fimDaLinha(i);
             continue;
         }
-        if (c == u'#' && !pg) {
+        if (c == u'#' && cerquilha) {
             comentario(i, "#");
             i = fimDaLinha(i);
             continue;
@@ -98,30 +174,60 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
         // Something that counts: after a separator it is a second statement.
         if (v.Separador >= 0)
             v.ComandoAposSeparador = true;
-        if (c == u'\'' || c == u'"' || (c == u'`' && !pg)) {
-            const bool barra = (Regras == RegrasSQL::BarraInvertida && c != u'`') ||
-                               (pg && c == u'\'' && i > 0 && (t[i - 1] == u'E' || t[i - 1] == u'e') &&
-                                (i < 2 || !letraDeNome(t[i - 2])));
-            bool fechou = false;
+        if (c == u'(') {
+            ++profundidade;
             ++i;
-            while (i < n) {
-                if (barra && t[i] == u'\\') {
-                    i += 2;
-                    continue;
-                }
-                if (t[i] == c) {
-                    if (i + 1 < n && t[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    fechou = true;
-                    break;
-                }
-                ++i;
+            continue;
+        }
+        if (c == u')') {
+            --profundidade;
+            v.ProfundidadeMinima = std::min(v.ProfundidadeMinima, profundidade);
+            ++i;
+            continue;
+        }
+        // Oracle's q'c...c'
+        if (oracle && (c == u'q' || c == u'Q') && prox == u'\'' && (i == 0 || !letraDeNome(t[i - 1]) ||
+                                                                    ((t[i - 1] == u'n' || t[i - 1] == u'N') &&
+                                                                     (i < 2 || !letraDeNome(t[i - 2]))))) {
+            if (i + 2 >= n) {
+                v.AspasAbertas = true;
+                break;
             }
+            const QChar fecho = fechoQ(t[i + 2]);
+            qsizetype j = i + 3;
+            while (j + 1 < n && !(t[j] == fecho && t[j + 1] == u'\''))
+                ++j;
+            if (j + 1 >= n) {
+                v.AspasAbertas = true;
+                break;
+            }
+            i = j + 2;
+            continue;
+        }
+        if (c == u'\'' || (c == u'"' && mariadb)) {
+            const bool barra = mariadb || (pg && c == u'\'' && i > 0 && (t[i - 1] == u'E' || t[i - 1] == u'e') &&
+                                           (i < 2 || !letraDeNome(t[i - 2])));
+            bool fechou = false;
+            i = fimAspas(i, c, barra, &fechou);
             if (!fechou)
                 v.AspasAbertas = true;
+            continue;
+        }
+        if (c == u'"' || (c == u'`' && crase)) {
+            // PostgreSQL's U&"..." names a thing by escapes.
+            if (pg && i >= 2 && t[i - 1] == u'&' && (t[i - 2] == u'U' || t[i - 2] == u'u') &&
+                (i < 3 || !letraDeNome(t[i - 3])))
+                v.NomeComEscapes = true;
+            bool fechou = false;
+            const qsizetype inicio = i;
+            i = fimAspas(i, c, false, &fechou);
+            if (!fechou) {
+                v.AspasAbertas = true;
+                continue;
+            }
+            QString nome = t.mid(inicio + 1, i - inicio - 2);
+            nome.replace(QString(2, c), QString(c));
+            palavra(nome, inicio, i, true);
             continue;
         }
         if (pg && c == u'$') {
@@ -130,14 +236,34 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
                 continue;
             }
         }
+        if (letraDeNome(c) && c != u'$') {
+            qsizetype fim = i;
+            while (fim < n && letraDeNome(t[fim]))
+                ++fim;
+            qsizetype inicio = i;
+            // A number glued to a word is two words for some servers ("1UNION").
+            if (c.isDigit())
+                inicio = fimNumero(t, i, fim);
+            if (inicio < fim)
+                palavra(t.mid(inicio, fim - inicio), inicio, fim, false);
+            i = fim;
+            continue;
+        }
         ++i;
     }
+    v.ProfundidadeFinal = profundidade;
     return v;
+}
+
+const QList<RegrasSQL> &TodasRegrasSQL()
+{
+    static const QList<RegrasSQL> r{RegrasSQL::Padrao, RegrasSQL::BarraInvertida, RegrasSQL::PostgreSQL, RegrasSQL::Oracle};
+    return r;
 }
 
 QString ProblemaFragmentoSQL(const QString &Texto)
 {
-    for (const RegrasSQL r : {RegrasSQL::Padrao, RegrasSQL::BarraInvertida}) {
+    for (const RegrasSQL r : TodasRegrasSQL()) {
         const TVarreduraSQL v = VarreSQL(Texto, r);
         // the first of them in the text
         if (v.Separador >= 0 && (v.Comentario < 0 || v.Separador < v.Comentario))
@@ -145,8 +271,12 @@ QString ProblemaFragmentoSQL(const QString &Texto)
         if (v.Comentario >= 0)
             return QStringLiteral("uma marca de comentário (%1) fora de aspas").arg(v.MarcaComentario);
         if (v.AspasAbertas)
-            return r == RegrasSQL::Padrao ? QStringLiteral("aspas abertas e não fechadas")
-                                          : QStringLiteral("aspas que uma barra invertida (\\) deixa abertas");
+            return r == RegrasSQL::BarraInvertida ? QStringLiteral("aspas que uma barra invertida (\\) deixa abertas")
+                   : r == RegrasSQL::PostgreSQL   ? QStringLiteral("aspas abertas e não fechadas (lidas como o PostgreSQL "
+                                                                   "lê: $marca$, E'...')")
+                   : r == RegrasSQL::Oracle       ? QStringLiteral("aspas abertas e não fechadas (lidas como o Oracle "
+                                                                   "lê: q'...')")
+                                                  : QStringLiteral("aspas abertas e não fechadas");
     }
     return {};
 }

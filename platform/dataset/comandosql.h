@@ -5,6 +5,7 @@
 // stay one.
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QList>
 #include <QString>
 
 namespace ombrix::dataset {
@@ -16,9 +17,23 @@ enum class RegrasSQL {
     // The same, with a backslash taking the next character inside '...' and "..." (MariaDB
     // without NO_BACKSLASH_ESCAPES).
     BarraInvertida,
-    // PostgreSQL: '...' (E'...' with backslashes), "...", $tag$...$tag$, "--" and nested
-    // "/* */"; "#" is an operator there.
+    // PostgreSQL: '...' (E'...' with backslashes), "..." (U&"..." with escapes), $tag$...$tag$,
+    // "--" and nested "/* */"; "#" is an operator there.
     PostgreSQL,
+    // Oracle: '...' and "..." with the quote doubled, q'c...c' (the closing mark the
+    // opening one's pair), "--" and "/* */".
+    Oracle,
+};
+
+// A name of a statement text as a server reads it: a word outside quotes and comments
+// (letters, digits, "_" and "$"), or the name between the quotes that make one ("..." of
+// the standard, `...` of MariaDB), with the depth of parentheses it stands in.
+struct TPalavraSQL {
+    QString Texto;               // as written; a quoted name without its quotes
+    qsizetype Posicao = 0;
+    int Profundidade = 0;        // parentheses open before it
+    bool Citada = false;         // a quoted name
+    bool AntesDeParentese = false; // a "(" follows, after blanks (a function's call)
 };
 
 struct TVarreduraSQL {
@@ -28,13 +43,23 @@ struct TVarreduraSQL {
     bool AspasAbertas = false;     // the text ends inside quotes
     bool ComentarioAberto = false; // the text ends inside a "/* */" comment
     bool ComandoAposSeparador = false; // a separator is followed by more than blanks, ";" and comments
+    // The names, in order; the lowest depth met (below 0: a ")" closes what the text did
+    // not open) and the depth at the end (above 0: a "(" left open).
+    QList<TPalavraSQL> Palavras;
+    int ProfundidadeMinima = 0;
+    int ProfundidadeFinal = 0;
+    // A PostgreSQL name written with escapes (U&"..."): what it names is not what it shows.
+    bool NomeComEscapes = false;
 };
 
 TVarreduraSQL VarreSQL(const QString &Texto, RegrasSQL Regras);
 
-// What makes a dictionary fragment unfit to stand inside a statement, read by both the
-// plain rules and the backslash rules (a text is refused when either reading finds a
-// separator, a comment mark or an open quote); empty when it is fit.
+// The readings of a text by every server's rules (each rule set once).
+const QList<RegrasSQL> &TodasRegrasSQL();
+
+// What makes a dictionary fragment unfit to stand inside a statement, read by every
+// server's rules (a text is refused when any reading finds a separator, a comment mark or
+// an open quote); empty when it is fit.
 QString ProblemaFragmentoSQL(const QString &Texto);
 
 // Throws DatasetError when the statement would run as more than one on the connection's

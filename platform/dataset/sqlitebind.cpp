@@ -1,5 +1,8 @@
 #include "platform/dataset/sqlitebind.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 namespace ombrix::dataset::sqlite {
@@ -54,6 +57,21 @@ void harden(sqlite3 *db)
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
     sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+}
+
+sqlite3 *abraLeitura(const QString &arquivo)
+{
+    // Percent-encoded where a URI file name may not hold a character as it is.
+    const QByteArray uri = QByteArray("file:") + QFile::encodeName(arquivo).toPercentEncoding("/") + "?immutable=1";
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close(db);
+        throw DatasetError(QStringLiteral("Não foi possível abrir %1: %2").arg(QFileInfo(arquivo).fileName(), msg));
+    }
+    harden(db);
+    return db;
 }
 
 QString quoteIdent(const QString &name)

@@ -18,6 +18,10 @@ QString quoteIdent(const QString &name);  // "NAME" with inner quotes doubled
 // views; value sizes capped. The process's SQLite heap gets a hard limit
 // the first time (kept when one is already set).
 void harden(sqlite3 *db);
+// A table file from anyone, opened to be read: read-only and immutable (nothing of it is
+// ever written, no journal beside it is looked at), hardened as above. Throws DatasetError
+// naming the file. The caller closes it (sqlite3_close).
+sqlite3 *abraLeitura(const QString &arquivo);
 // The largest text or blob a table file may hand over.
 inline constexpr int MaxValueBytes = 300 * 1024 * 1024;
 void exec(sqlite3 *db, const QString &sql, bool throwOnError = true);

@@ -79,19 +79,19 @@ private slots:
         const TSelectDominios ora = MontaSelectDominios(TCodigoDialeto::Oracle, linhas);
         QCOMPARE(ora.Lista,
                  QStringLiteral("select 'CLI' AS ARQUIVO, CAST(SUBSTR(NOMCLI, 1, 254) AS VARCHAR(254)) as NOME, "
-                                "';'||CODCLI||';' as CODIGO  from CLIENTES where NOMCLI > ' ' AND ATIVO = 'S'\r\n"
+                                "';'||CODCLI||';' as CODIGO  from CLIENTES where (NOMCLI) > ' ' AND (ATIVO = 'S')\r\n"
                                 "union all select 'FIL' AS ARQUIVO, CAST(SUBSTR(NOMFIL, 1, 254) AS VARCHAR(254)) as NOME, "
-                                "';'||CODFIL||';' as CODIGO  from FILIAIS where NOMFIL > ' '\r\n"));
+                                "';'||CODFIL||';' as CODIGO  from FILIAIS where (NOMFIL) > ' '\r\n"));
         QCOMPARE(ora.Contagem,
                  QStringLiteral("select CAST('CLI' AS CHARACTER(4)) AS ARQUIVO, count(*) as QTDROW  from CLIENTES "
-                                "where NOMCLI > ' ' AND ATIVO = 'S'\r\n"
+                                "where (NOMCLI) > ' ' AND (ATIVO = 'S')\r\n"
                                 "union all select CAST('FIL' AS CHARACTER(4)) AS ARQUIVO, count(*) as QTDROW  from FILIAIS "
-                                "where NOMFIL > ' '\r\n"));
+                                "where (NOMFIL) > ' '\r\n"));
         const TSelectDominios sqls = MontaSelectDominios(TCodigoDialeto::SQLServer, linhas.mid(2));
         QCOMPARE(sqls.Lista, QStringLiteral("select 'FIL' AS ARQUIVO, CAST(SUBSTRING(NOMFIL, 1, 254) AS VARCHAR(254)) as NOME, "
-                                            "';'+CAST(CODFIL AS VARCHAR)+';' as CODIGO  from FILIAIS where NOMFIL > ' '\r\n"));
+                                            "';'+CAST(CODFIL AS VARCHAR)+';' as CODIGO  from FILIAIS where (NOMFIL) > ' '\r\n"));
         QVERIFY(MontaSelectDominios(TCodigoDialeto::InterBase, linhas.mid(2))
-                    .Lista.startsWith(QStringLiteral("select 'FIL' AS ARQUIVO, NOMFIL as NOME, ';'||CODFIL||';' as CODIGO ")));
+                    .Lista.startsWith(QStringLiteral("select 'FIL' AS ARQUIVO, (NOMFIL) as NOME, ';'||CODFIL||';' as CODIGO ")));
         QVERIFY(MontaSelectDominios(TCodigoDialeto::MySQL, linhas.mid(2)).Lista.contains(QStringLiteral(" AS CHAR(254)) as NOME, ")));
 
         // a list whose key names no column of it is left out and reported
@@ -101,6 +101,19 @@ private slots:
         QCOMPARE(r.Ignoradas.size(), 1);
         QVERIFY(r.Ignoradas[0].startsWith(QStringLiteral("CLI ")));
         QVERIFY(r.Lista.startsWith(QStringLiteral("select 'FIL'")));
+
+        // a text that the removal of the list's qualifier would make unfit (here a comment
+        // mark out of the base filter; a key column that is not a name) is left out, named
+        const QList<TLinhaListaVariavel> junta = {
+            {"PED", "CODCLI", "CLI", "CLI.NOMCLI", "CLI.CODCLI = PED.CODCLI", "CLIENTES", "N", "1=1 -CLI.- x"},
+            {"PED", "CODFIL", "FIL", "FIL.NOMFIL", "FIL.(SELECT(1)) = PED.CODFIL", "FILIAIS", "N", ""}};
+        const TSelectDominios j = MontaSelectDominios(TCodigoDialeto::PostgreSQL, junta);
+        QCOMPARE(j.Partes.size(), 0);
+        QCOMPARE(j.Ignoradas.size(), 2);
+        QVERIFY2(j.Ignoradas[0].startsWith(QStringLiteral("CLI (tabela PED, campo CODCLI): filtro da tabela")) &&
+                     j.Ignoradas[0].contains(QStringLiteral("(--)")),
+                 qPrintable(j.Ignoradas[0]));
+        QVERIFY2(j.Ignoradas[1].contains(QStringLiteral("chave sem colunas")), qPrintable(j.Ignoradas[1]));
 
         // a quote in the list's code stays inside its literal
         const QList<TLinhaListaVariavel> aspas = {{"PED", "CODCLI", "C'L", "C'L.NOMCLI", "C'L.CODCLI = PED.CODCLI", "CLIENTES", "N", ""}};

@@ -80,33 +80,33 @@ private slots:
         // the optional B: an inner join would drop A's rows without B, so it is outer too.
         QTest::newRow("cadeia ANSI")
             << abc << "A 1 B 0N;B 1 C N" << "A B C" << false << true
-            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      left join GAMA C    ON B.ID = C.ID"
+            << "ALFA A   \r\n      left join BETA B    ON (A.ID = B.ID)\r\n      left join GAMA C    ON (B.ID = C.ID)"
             << "" << "Alfa X Beta X Gama";
         QTest::newRow("cadeia Oracle")
             << abc << "A 1 B 0N;B 1 C N" << "A B C" << true << true
             << "\"ALFA\" A,\r\n     \"BETA\" B,\r\n     \"GAMA\" C"
-            << "A.ID = B.ID(+)\r\n\r\n and B.ID = C.ID(+)\r\n" << "Alfa X Beta X Gama";
+            << "(A.ID = B.ID(+))\r\n\r\n and (B.ID = C.ID(+))\r\n" << "Alfa X Beta X Gama";
         // An optional end gets Oracle's outer-join mark on its columns, either side.
         QTest::newRow("destino opcional, Oracle")
             << abc << "A 1 B 0N" << "B A" << true << true << "\"BETA\" B,\r\n     \"ALFA\" A"
-            << "A.ID = B.ID(+)\r\n" << "Beta X Alfa";
+            << "(A.ID = B.ID(+))\r\n" << "Beta X Alfa";
         QTest::newRow("origem opcional, Oracle")
             << abc << "A 01 B N" << "B A" << true << true << "\"BETA\" B,\r\n     \"ALFA\" A"
-            << "A.ID(+) = B.ID\r\n" << "Beta X Alfa";
+            << "(A.ID(+) = B.ID)\r\n" << "Beta X Alfa";
         QTest::newRow("destino opcional, a partir do destino")
-            << abc << "A 1 B 0N" << "B A" << false << true << "BETA B   \r\n      right join ALFA A    ON A.ID = B.ID"
+            << abc << "A 1 B 0N" << "B A" << false << true << "BETA B   \r\n      right join ALFA A    ON (A.ID = B.ID)"
             << "" << "Beta X Alfa";
         QTest::newRow("origem opcional, a partir do destino")
-            << abc << "A 01 B N" << "B A" << false << true << "BETA B   \r\n      left join ALFA A    ON A.ID = B.ID"
+            << abc << "A 01 B N" << "B A" << false << true << "BETA B   \r\n      left join ALFA A    ON (A.ID = B.ID)"
             << "" << "Beta X Alfa";
         QTest::newRow("(+) removido no ANSI")
             << abc << "A 1 B 01|A.ID = B.ID(+)" << "A B" << false << true
-            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID" << "" << "Alfa X Beta";
+            << "ALFA A   \r\n      left join BETA B    ON (A.ID = B.ID)" << "" << "Alfa X Beta";
         QTest::newRow("(+) e linhas no Oracle")
             << abc << "A 1 B 01|A.ID = B.ID(+)\r\nand A.K = B.K(+)" << "A B" << true << true
-            << "\"ALFA\" A,\r\n     \"BETA\" B" << "A.ID = B.ID(+) and A.K = B.K(+)\r\n" << "Alfa X Beta";
+            << "\"ALFA\" A,\r\n     \"BETA\" B" << "(A.ID = B.ID(+) and A.K = B.K(+))\r\n" << "Alfa X Beta";
         QTest::newRow("legenda") << "V=Vendas R=Recebimentos" << "V 1 R N" << "V R" << false << true
-                                 << "VENDAS V   \r\n      inner join RECEBIMENTOS R    ON V.ID = R.ID" << ""
+                                 << "VENDAS V   \r\n      inner join RECEBIMENTOS R    ON (V.ID = R.ID)" << ""
                                  << "Vendas X Recebimentos";
         QTest::newRow("sem relacionamento, Oracle") << abc << "" << "A B" << true << true
                                                     << "\"ALFA\" A,\r\n\"BETA\" B" << "" << "Alfa X Beta";
@@ -115,52 +115,52 @@ private slots:
         // From A (A's end "N"), B to C (C's end "N") is a cartesian product: from B it is not.
         QTest::newRow("cartesiano a partir de B")
             << abc << "A N B 1;B 1 C N" << "B A C" << false << true
-            << "BETA B   \r\n      inner join ALFA A    ON A.ID = B.ID\r\n      inner join GAMA C    ON B.ID = C.ID"
+            << "BETA B   \r\n      inner join ALFA A    ON (A.ID = B.ID)\r\n      inner join GAMA C    ON (B.ID = C.ID)"
             << "" << "Beta X Alfa X Gama";
         QTest::newRow("cartesiano sem bloqueio")
             << abc << "A N B 1;B 1 C N" << "A B C" << false << false
-            << "ALFA A   \r\n      inner join BETA B    ON A.ID = B.ID\r\n      inner join GAMA C    ON B.ID = C.ID"
+            << "ALFA A   \r\n      inner join BETA B    ON (A.ID = B.ID)\r\n      inner join GAMA C    ON (B.ID = C.ID)"
             << "" << "Alfa X Beta X Gama";
         // Many to many through E: the intermediate table joins with the parent's condition
         // and the destination with the condition of its own row with E.
         QTest::newRow("NxN ANSI")
             << NN << NN_REL + ";E N P 1|E.P = P.ID" << "F P" << false << true
-            << "FIL F   \r\n      inner join  EST E ON F.ID = E.F inner join PRO P    ON E.P = P.ID" << "" << "Fil X Pro";
+            << "FIL F   \r\n      inner join  EST E ON (F.ID = E.F) inner join PRO P    ON (E.P = P.ID)" << "" << "Fil X Pro";
         // Without a row of its own between the destination and E, the relation's second
         // condition joins them, from either end.
         QTest::newRow("NxN ANSI sem a linha")
             << NN << NN_REL << "F P" << false << true
-            << "FIL F   \r\n      inner join  EST E ON F.ID = E.F inner join PRO P    ON E.P = P.ID" << "" << "Fil X Pro";
+            << "FIL F   \r\n      inner join  EST E ON (F.ID = E.F) inner join PRO P    ON (E.P = P.ID)" << "" << "Fil X Pro";
         QTest::newRow("NxN ANSI sem a linha, a partir do destino")
             << NN << NN_REL << "P F" << false << true
-            << "PRO P   \r\n      inner join  EST E ON E.P = P.ID inner join FIL F    ON F.ID = E.F" << "" << "Pro X Fil";
+            << "PRO P   \r\n      inner join  EST E ON (E.P = P.ID) inner join FIL F    ON (F.ID = E.F)" << "" << "Pro X Fil";
         QTest::newRow("NxN Oracle") << NN << NN_REL + ";E N P 1|E.P = P.ID" << "F P" << true << true
                                     << "\"FIL\" F,\r\n     \"EST\" E,\r\n     \"PRO\" P"
-                                    << "E.P = P.ID\r\n and F.ID = E.F AND E.P = P.ID\r\n" << "Fil X Pro";
+                                    << "(E.P = P.ID)\r\n and (F.ID = E.F) AND (E.P = P.ID)\r\n" << "Fil X Pro";
         QTest::newRow("NxN Oracle sem a linha") << NN << NN_REL << "F P" << true << true
                                                 << "\"FIL\" F,\r\n     \"EST\" E,\r\n     \"PRO\" P"
-                                                << "F.ID = E.F AND E.P = P.ID\r\n" << "Fil X Pro";
+                                                << "(F.ID = E.F) AND (E.P = P.ID)\r\n" << "Fil X Pro";
         // Two levels below the optional B, and a right join below it stays a right join.
         const QString abcd = abc + QStringLiteral(" D=Delta");
         QTest::newRow("cadeia longa ANSI")
             << abcd << "A 1 B 0N;B 1 C N;C 1 D N" << "A B C D" << false << true
-            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      left join GAMA C    ON B.ID = C.ID"
-               "\r\n      left join DELTA D    ON C.ID = D.ID"
+            << "ALFA A   \r\n      left join BETA B    ON (A.ID = B.ID)\r\n      left join GAMA C    ON (B.ID = C.ID)"
+               "\r\n      left join DELTA D    ON (C.ID = D.ID)"
             << "" << "Alfa X Beta X Gama X Delta";
         QTest::newRow("cadeia longa Oracle")
             << abcd << "A 1 B 0N;B 1 C N;C 1 D N" << "A B C D" << true << true
             << "\"ALFA\" A,\r\n     \"BETA\" B,\r\n     \"GAMA\" C,\r\n     \"DELTA\" D"
-            << "A.ID = B.ID(+)\r\n\r\n and B.ID = C.ID(+)\r\n\r\n and C.ID = D.ID(+)\r\n"
+            << "(A.ID = B.ID(+))\r\n\r\n and (B.ID = C.ID(+))\r\n\r\n and (C.ID = D.ID(+))\r\n"
             << "Alfa X Beta X Gama X Delta";
         QTest::newRow("direita abaixo de opcional")
             << abc << "A 1 B 0N;B 01 C N" << "A B C" << false << true
-            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      right join GAMA C    ON B.ID = C.ID"
+            << "ALFA A   \r\n      left join BETA B    ON (A.ID = B.ID)\r\n      right join GAMA C    ON (B.ID = C.ID)"
             << "" << "Alfa X Beta X Gama";
         // The destination of an optional many-to-many relation: its intermediate table and
         // the destination are both outer joins.
         QTest::newRow("NxN opcional ANSI")
             << NN << "F N P 0N|F.ID = E.F|E|E.P = P.ID;E N P 1|E.P = P.ID" << "F P" << false << true
-            << "FIL F   \r\n      left join  EST E ON F.ID = E.F left join PRO P    ON E.P = P.ID" << ""
+            << "FIL F   \r\n      left join  EST E ON (F.ID = E.F) left join PRO P    ON (E.P = P.ID)" << ""
             << "Fil X Pro";
     }
 
@@ -270,7 +270,7 @@ private slots:
                                            TCodigoDialeto::Oracle, true);
         QCOMPARE(r.cFrom, QStringLiteral("\"C:\\DADOS\\ALFA\" A,\r\n      (select ID, X from V where D >= !B!INICIO "
                                          "and D <= :FIM) B,\r\n     \"GAMA\" C"));
-        QCOMPARE(r.cFiltroBase, QStringLiteral("A.ATIVO = 'T' AND C.X <> 'C'"));
+        QCOMPARE(r.cFiltroBase, QStringLiteral("(A.ATIVO = 'T') AND (C.X <> 'C')"));
     }
 
     // The filters of a table joined through its optional end go into its ON condition (the
@@ -302,14 +302,14 @@ private slots:
 
         const TResultadoFrom ansi = MontaFrom(d, abc, TCodigoDialeto::MySQL, true);
         QCOMPARE(ansi.cFrom, QStringLiteral("ALFA A   \r\n      left join BETA B    ON (A.ID = B.ID or A.K = B.K) AND "
-                                            "(B.ATIVO = 'T') AND (B.S <> 'C')\r\n      left join GAMA C    ON B.ID = C.ID"));
+                                            "(B.ATIVO = 'T') AND (B.S <> 'C')\r\n      left join GAMA C    ON (B.ID = C.ID)"));
         QCOMPARE(ansi.cFiltroBase, QString());
         QCOMPARE(ansi.cOpcionais, QStringLiteral("-B-C-"));
         QVERIFY(ansi.Opcional(QStringLiteral("C")) && !ansi.Opcional(QStringLiteral("A")));
 
         // Oracle keeps them in the WHERE clause, with the optional table's marks.
         const TResultadoFrom oracle = MontaFrom(d, abc, TCodigoDialeto::Oracle, true);
-        QCOMPARE(oracle.cFiltroBase, QStringLiteral("B.ATIVO(+) = 'T' AND B.S(+) <> 'C'"));
+        QCOMPARE(oracle.cFiltroBase, QStringLiteral("(B.ATIVO(+) = 'T') AND (B.S(+) <> 'C')"));
         QCOMPARE(oracle.cOpcionais, QStringLiteral("-B-C-"));
 
         // From B, A joins by a right join: B (written before) may be missing, A not; B's
@@ -327,14 +327,14 @@ private slots:
         QCOMPARE(direita.cOpcionais, QStringLiteral("-B-C-"));
         QCOMPARE(direita.cFiltroBase, QString());
         const TResultadoFrom direitaOracle = MontaFrom(d, bac, TCodigoDialeto::Oracle, true);
-        QCOMPARE(direitaOracle.cFiltroBase, QStringLiteral("B.ATIVO(+) = 'T' AND B.S(+) <> 'C' AND C.X(+) <> 'C'"));
+        QCOMPARE(direitaOracle.cFiltroBase, QStringLiteral("(B.ATIVO(+) = 'T') AND (B.S(+) <> 'C') AND (C.X(+) <> 'C')"));
 
         // A filter Oracle cannot mark (an "or", an "in", a subquery) stays as written; a
         // quoted "or" is no reason.
         for (const auto &[filtro, esperado] : std::initializer_list<std::pair<QString, QString>>{
-                 {QStringLiteral("B.X = 1 or B.Y = 2"), QStringLiteral("B.X = 1 or B.Y = 2")},
-                 {QStringLiteral("B.X in (1, 2)"), QStringLiteral("B.X in (1, 2)")},
-                 {QStringLiteral("B.X = 'a or b'"), QStringLiteral("B.X(+) = 'a or b'")}}) {
+                 {QStringLiteral("B.X = 1 or B.Y = 2"), QStringLiteral("(B.X = 1 or B.Y = 2)")},
+                 {QStringLiteral("B.X in (1, 2)"), QStringLiteral("(B.X in (1, 2))")},
+                 {QStringLiteral("B.X = 'a or b'"), QStringLiteral("(B.X(+) = 'a or b')")}}) {
             TDicionario e = dicionario(QStringLiteral("A=Alfa"), QStringLiteral("A 1 B 0N"));
             TTabelaDicionario b;
             b.CODTAB = QStringLiteral("B");
@@ -355,7 +355,7 @@ private slots:
         d.DefineTemRelonDes(false);
         d.Conclui();
         const TResultadoFrom r = MontaFrom(d, {QStringLiteral("F"), QStringLiteral("P")}, TCodigoDialeto::Oracle, true);
-        QCOMPARE(r.cJuncoes, QStringLiteral("F.ID = E.F AND *** Coluna RELON_DES não foi encontrada! \r\n"));
+        QCOMPARE(r.cJuncoes, QStringLiteral("(F.ID = E.F) AND (*** Coluna RELON_DES não foi encontrada!)\r\n"));
         QVERIFY(lerLog().contains(QStringLiteral("MontaFrom - Coluna RELON_DES nao encontrada!")));
     }
 

@@ -337,7 +337,7 @@ private slots:
         QTest::addColumn<QString>("esperado");
         QTest::newRow("Oracle, Busca por Regra") << 0 << 0 << QStringLiteral("select  /*+RULE*/ (CLI.NOMCLI)");
         QTest::newRow("unique search Exceto") << 1 << 3 << QStringLiteral("where Not(CLI.CODCLI = 7)");
-        QTest::newRow("trailing AND cut") << 2 << 0 << QStringLiteral("where CLI.CODCLI = PED.CODCLI(+)\r\n\r\nand PED.NUMPED < 9");
+        QTest::newRow("trailing AND cut") << 2 << 0 << QStringLiteral("where (CLI.CODCLI = PED.CODCLI(+))\r\n\r\nand PED.NUMPED < 9");
         QTest::newRow("Firebird orders by a counter's position")
             << 3 << 1 << QStringLiteral("order By 1 ASC, 2 ASC, 3 ASC");
         QTest::newRow("PostgreSQL orders by a counter's alias")

@@ -2,6 +2,7 @@
 // Logging the tools in to the sample databases of the test servers.
 #include "tests/common/testdb.h"
 #include "tools/qvusenha.h"
+#include "tools/qvuusuario.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,6 +74,9 @@ inline bool RodaScript(QSqlDatabase db, const QStringList &script, QString *Erro
     QStringList comando;
     bool emTexto = false;
     for (const QString &l : script) {
+        // A command of the server's own client (isql's SET BAIL), not a statement.
+        if (!emTexto && comando.isEmpty() && l.startsWith(QStringLiteral("SET BAIL ")))
+            continue;
         comando << l;
         if (l.count(QLatin1Char('\'')) % 2 != 0)
             emTexto = !emTexto;
@@ -92,6 +96,38 @@ inline bool RodaScript(QSqlDatabase db, const QStringList &script, QString *Erro
         return false;
     }
     return true;
+}
+
+// A user of branch 001 as the user window reads it when it is chosen (OX_USU named bare,
+// as the user administration names it); an empty entry when it is not there.
+inline TEntradaUsuario usuarioEscolhido(QSqlDatabase db, const QString &codigo)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM OX_USU WHERE FILUSU = '001' AND CODUSU = ?"));
+    q.addBindValue(codigo);
+    TEntradaUsuario e;
+    if (!q.exec() || !q.next())
+        return e;
+    const auto t = [&q](const char *c) { return q.value(QLatin1String(c)).toString().trimmed(); };
+    e.NovoUsuario = false;
+    e.FilialChave = t("FILUSU");
+    e.CodigoChave = e.Codigo = t("CODUSU");
+    e.Apelido = t("APEUSU");
+    e.Nome = t("NOMUSU");
+    e.Email = t("E_MAIL");
+    e.UsaSenhaBanco = e.TinhaSenhaBanco = t("SENHA").isEmpty();
+    e.UsaQVB = t("USAQVB") == u"T";
+    e.EdiQVB = t("EDIQVB") == u"T";
+    e.AgeQVB = t("AGEQVB") == u"T";
+    e.UsaQVC = t("USAQVC") == u"T";
+    e.Pasta = t("PATQVB");
+    e.FilialSuperior = t("FILSUP");
+    e.CodigoSuperior = t("CODSUP");
+    e.Setor = q.value(QStringLiteral("CODSET"));
+    for (const QString &c : ColunasGravadasUsuario())
+        if (q.record().indexOf(c) >= 0)
+            e.Lido.insert(c, q.value(c));
+    return e;
 }
 
 // The sample database of one password generation (A: OX_USU with SENHA).
@@ -196,11 +232,16 @@ public:
     }
 
     // Firebird: runs an SQL file with isql-fb in the scratch database as the schema owner.
-    bool RodaArquivo(const QString &arquivo)
+    // Without Utf8 as a user may run it: "isql-fb -i", neither the connection's character set
+    // nor the stop at the first error on the command line.
+    bool RodaArquivo(const QString &arquivo, bool Utf8 = true)
     {
         const auto p = serverParams(m_s);
-        return isql(QString(), {QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"), p.user,
-                                QStringLiteral("-password"), p.password, QStringLiteral("-i"), arquivo, endereco()});
+        const QStringList conta{QStringLiteral("-user"), p.user, QStringLiteral("-password"), p.password,
+                                QStringLiteral("-i"), arquivo, endereco()};
+        if (!Utf8)
+            return isql(QString(), conta, false);
+        return isql(QString(), QStringList{QStringLiteral("-ch"), QStringLiteral("UTF8")} + conta);
     }
 
     // Runs an SQL file in the scratch place with the server's own command-line client
@@ -411,14 +452,15 @@ private:
         return QStringLiteral("127.0.0.1/") + QString::number(serverParams(m_s).port) + QLatin1Char(':') + m_arquivo;
     }
     // isql-fb as a client of the test server (the server's own settings left out).
-    bool isql(const QString &comandos, const QStringList &argumentos = {})
+    bool isql(const QString &comandos, const QStringList &argumentos = {}, bool Bail = true)
     {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
-        for (const char *v : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"})
+        for (const char *v : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP", "ISC_CHARSET"})
             env.remove(QLatin1String(v));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), QStringLiteral("-b")} + argumentos);
+        p.start(QStringLiteral("isql-fb"),
+                QStringList{QStringLiteral("-q")} + (Bail ? QStringList{QStringLiteral("-b")} : QStringList{}) + argumentos);
         p.write(comandos.toUtf8() + '\n');
         p.closeWriteChannel();
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {

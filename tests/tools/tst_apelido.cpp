@@ -141,8 +141,7 @@ private slots:
             QVERIFY2(ok == c.mensagem.isEmpty(), qPrintable(QLatin1String(c.nome) + QStringLiteral(": ") + erro));
             QVERIFY2(erro.contains(c.mensagem), qPrintable(QLatin1String(c.nome) + QStringLiteral(": ") + erro));
             if (!ok)
-                QVERIFY2(erro.startsWith(c.entrada.NovoUsuario ? QStringLiteral("Problemas inclusão do usuário. \r\n")
-                                                               : QStringLiteral("Problemas alteração do usuário. \r\n")),
+                QVERIFY2(erro.startsWith(QStringLiteral("Problemas inclusão do usuário. \r\n")),
                          qPrintable(erro));
             QCOMPARE(usuarios(db, c.mudou), antes);
             if (ok)

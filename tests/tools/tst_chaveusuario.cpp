@@ -104,8 +104,8 @@ private slots:
             QVERIFY2(ok == c.mensagem.isEmpty(), qPrintable(QLatin1String(c.nome) + QStringLiteral(": ") + erro));
             QVERIFY2(erro.contains(c.mensagem), qPrintable(QLatin1String(c.nome) + QStringLiteral(": ") + erro));
             if (!ok)
-                QVERIFY2(erro.startsWith(c.grava ? (c.entrada.NovoUsuario ? QStringLiteral("Problemas inclusão do usuário. \r\n")
-                                                                        : QStringLiteral("Problemas alteração do usuário. \r\n"))
+                // a new user and a change share the one title
+                QVERIFY2(erro.startsWith(c.grava ? QStringLiteral("Problemas inclusão do usuário. \r\n")
                                                  : QStringLiteral("Problemas na exclusão do usuário.\r\n")),
                          qPrintable(erro));
             QCOMPARE(usuarios(db, c.mudou), antes);

@@ -2,6 +2,7 @@
 // the second save of a row that the first one changed after it was read ("Registro alterado
 // por outro usuário."), and the first change stays; changes to other rows of the same
 // definition both stay. On the three servers, over a scratch copy of the sample dictionary.
+#include "core/qvuesperabanco.h"
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
 #include "tests/tools/ferramentas.h"
@@ -9,6 +10,7 @@
 #include "tools/qvusenha.h"
 #include "tools/qvuusuario.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -145,34 +147,7 @@ private slots:
         const TCodigoDialeto d = ombrix::test::dialectCode(s);
         ombrix::TestResponder resp;
         // The window's reading of the chosen user.
-        const auto escolhe = [&r](const QString &codigo) {
-            QSqlQuery q(r.Db);
-            q.prepare(QStringLiteral("SELECT * FROM OX_USU WHERE FILUSU = '001' AND CODUSU = ?"));
-            q.addBindValue(codigo);
-            TEntradaUsuario e;
-            if (!q.exec() || !q.next())
-                return e;
-            const auto t = [&q](const char *c) { return q.value(QLatin1String(c)).toString().trimmed(); };
-            e.NovoUsuario = false;
-            e.FilialChave = t("FILUSU");
-            e.CodigoChave = e.Codigo = t("CODUSU");
-            e.Apelido = t("APEUSU");
-            e.Nome = t("NOMUSU");
-            e.Email = t("E_MAIL");
-            e.UsaSenhaBanco = e.TinhaSenhaBanco = t("SENHA").isEmpty();
-            e.UsaQVB = t("USAQVB") == u"T";
-            e.EdiQVB = t("EDIQVB") == u"T";
-            e.AgeQVB = t("AGEQVB") == u"T";
-            e.UsaQVC = t("USAQVC") == u"T";
-            e.Pasta = t("PATQVB");
-            e.FilialSuperior = t("FILSUP");
-            e.CodigoSuperior = t("CODSUP");
-            e.Setor = q.value(QStringLiteral("CODSET"));
-            for (const QString &c : ColunasGravadasUsuario())
-                if (q.record().indexOf(c) >= 0)
-                    e.Lido.insert(c, q.value(c));
-            return e;
-        };
+        const auto escolhe = [&r](const QString &codigo) { return ombrix::test::usuarioEscolhido(r.Db, codigo); };
         TEntradaUsuario a = escolhe(QStringLiteral("002")), b = escolhe(QStringLiteral("002"));
         QVERIFY(!a.Apelido.isEmpty());
         a.Nome = QStringLiteral("Nome de A");
@@ -181,7 +156,7 @@ private slots:
         const QStringList depoisDeA = ombrix::test::todasAsLinhas(r.Db, QStringLiteral("OX_USU"));
         b.Email = QStringLiteral("b@aurora.example");
         QVERIFY(!GravaUsuario(r.Db, d, QStringLiteral("001"), b, &erro));
-        QVERIFY2(erro.startsWith(QStringLiteral("Problemas alteração do usuário. \r\nRegistro alterado por outro usuário.")),
+        QVERIFY2(erro.startsWith(QStringLiteral("Problemas inclusão do usuário. \r\nRegistro alterado por outro usuário.")),
                  qPrintable(erro));
         QCOMPARE(ombrix::test::todasAsLinhas(r.Db, QStringLiteral("OX_USU")), depoisDeA);
         // Chosen again, B's change goes through and keeps A's name.
@@ -192,6 +167,62 @@ private slots:
                  QStringLiteral("Nome de A"));
         QCOMPARE(valor(r.Db, QStringLiteral("SELECT E_MAIL FROM OX_USU WHERE FILUSU = '001' AND CODUSU = '002'"), {}),
                  QStringLiteral("b@aurora.example"));
+    }
+
+    // A save locks the rows it writes by their keys, nothing more: a row of another table
+    // definition, or of another user, that another session holds locked does not hold it up.
+    void outraLinha_data() { servidores_data(); }
+    void outraLinha()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::test::Rascunho r(s, QStringLiteral("concorrencia_outra"));
+        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
+        QVERIFY2(r.Roda({QStringLiteral("ALTER TABLE OX_USU ADD SENHA VARCHAR(200)")}), qPrintable(r.Erro));
+        const QString p = r.Prefixo;
+        const TCodigoDialeto d = ombrix::test::dialectCode(s);
+        ombrix::TestResponder resp;
+        // A waited lock would fail the save after this limit.
+        DefineLimiteEsperaBanco(5);
+        TSessaoFerramenta trava(QStringLiteral("t_outra_trava"));
+        trava.SetValores(p, false);
+        QCOMPARE(trava.Entra(r.Entrada()), TResultadoSenha::Ok);
+        QSqlDatabase t = trava.Conexao();
+        QVERIFY(t.transaction());
+        QVERIFY(QSqlQuery(t).exec(QStringLiteral("UPDATE %1OX_ARQ SET NOMTAB = NOMTAB WHERE CODTAB = 'PRO'").arg(p)));
+        QVERIFY(QSqlQuery(t).exec(QStringLiteral("UPDATE %1OX_USU SET NOMUSU = NOMUSU WHERE FILUSU = '001' AND CODUSU = '003'").arg(p)));
+
+        TSessaoFerramenta sessao(QStringLiteral("t_outra_editor"));
+        sessao.SetValores(p, true);
+        QCOMPARE(sessao.Entra(r.Entrada()), TResultadoSenha::Ok);
+        TdmQVConfig editor(sessao);
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            editor.AbreTabela(QStringLiteral("CLI"));
+            editor.qrArq.setValue(0, QStringLiteral("NOMTAB"), QStringLiteral("Clientes mudados"));
+            editor.Salva();
+        } catch (const ombrix::Erro &e) {
+            t.rollback();
+            QFAIL(qPrintable(e.mensagem()));
+        }
+        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
+        editor.Fecha();
+
+        TEntradaUsuario e = ombrix::test::usuarioEscolhido(r.Db, QStringLiteral("002"));
+        QVERIFY(!e.Apelido.isEmpty());
+        e.Nome = QStringLiteral("Outro nome");
+        e.Email = QStringLiteral("b@aurora.example");
+        // Pellux's own connection: OX_USU bare, found in the scratch place.
+        QString erro;
+        relogio.restart();
+        const bool ok = GravaUsuario(r.Db, d, QStringLiteral("001"), e, &erro);
+        const qint64 usuario = relogio.elapsed();
+        t.rollback();
+        QVERIFY2(ok, qPrintable(erro));
+        QVERIFY2(usuario < 5000, qPrintable(QString::number(usuario)));
+        DefineLimiteEsperaBanco(LimiteEsperaBancoPadrao);
     }
 };
 

@@ -1,7 +1,9 @@
-// The import (Tarnel) and the export (Quiros) while one of their statements waits on a lock
-// another session holds: the system's end signal (SIGTERM) ends the wait within seconds,
-// the import's change is undone whole (the dictionary as it was before, although the
-// folder differs from it) and the export leaves the folder's previous export as it was.
+// The import (Tarnel), the export (Quiros), the dictionary editor's save (Mendrel) and the
+// user administration's save (Pellux) while one of their statements waits on a lock another
+// session holds: the system's end signal (SIGTERM) ends the wait within seconds, the
+// import's change is undone whole (the dictionary as it was before, although the folder
+// differs from it), the export leaves the folder's previous export as it was, and the saves
+// write nothing, not even once the lock is given back.
 // Each case runs the tool's work in a child process of its own, set up as the tool sets
 // itself up (its end on the signal, a time limit far beyond the test's), since a process
 // hears the signal once.
@@ -11,15 +13,18 @@
 #include "tests/common/testdb.h"
 #include "tests/common/trava.h"
 #include "tests/tools/ferramentas.h"
+#include "tools/qvdconfi.h"
 #include "tools/qvfprograma.h"
 #include "tools/qvumetadados.h"
 #include "tools/qvusenha.h"
+#include "tools/qvuusuario.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +51,13 @@ int filho()
         return 2;
     }
     ReinstalaEncerramentoFerramenta();
+    // The user administration names OX_USU without a prefix: its session looks in the
+    // scratch place first.
+    if (v("T_MODO") == QLatin1String("pellux") && !v("T_PREFIXO").isEmpty()) {
+        const QString nome = v("T_PREFIXO").chopped(1);
+        QSqlQuery(sessao.Conexao()).exec(sessao.Dialeto() == TCodigoDialeto::MySQL ? QStringLiteral("USE ") + nome
+                                                                                  : QStringLiteral("SET search_path TO ") + nome);
+    }
     // MariaDB would give up a row lock by itself after a while.
     if (sessao.Dialeto() == TCodigoDialeto::MySQL)
         QSqlQuery(sessao.Conexao()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 3600"));
@@ -57,7 +69,24 @@ int filho()
         return 3;
     int estado = 0;
     QString mensagem;
-    if (v("T_MODO") == QLatin1String("importa")) {
+    if (v("T_MODO") == QLatin1String("mendrel")) {
+        TdmQVConfig d(sessao);
+        try {
+            d.AbreTabela(QStringLiteral("CLI"));
+            d.qrArq.setValue(0, QStringLiteral("NOMTAB"), QStringLiteral("Mudado"));
+            d.Salva();
+        } catch (const ombrix::Erro &e) {
+            estado = 1;
+            mensagem = e.mensagem();
+        }
+    } else if (v("T_MODO") == QLatin1String("pellux")) {
+        // User 002 as the window read it, with a new name.
+        TEntradaUsuario e = ombrix::test::usuarioEscolhido(sessao.Conexao(), QStringLiteral("002"));
+        e.Nome = QStringLiteral("Nome mudado");
+        QString erro;
+        estado = GravaUsuario(sessao.Conexao(), sessao.Dialeto(), QStringLiteral("001"), e, &erro) ? 0 : 1;
+        mensagem = erro;
+    } else if (v("T_MODO") == QLatin1String("importa")) {
         // The folder brings only the exported tables: the administrator agrees to lose the rest.
         const auto r = ImportaMetadados(sessao.Conexao(), sessao.Dialeto(), sessao.Schema(), v("T_PASTA"), {},
                                         [](const QString &) { return true; });
@@ -97,6 +126,10 @@ private slots:
         // A reading waits on a lock of the whole table (Firebird's readers never wait).
         for (Server s : {Server::PostgreSQL, Server::MariaDB})
             QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" exporta"))) << int(s) << "exporta";
+        for (Server s : ombrix::test::allServers()) {
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" mendrel"))) << int(s) << "mendrel";
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" pellux"))) << int(s) << "pellux";
+        }
     }
 
     void sinal()
@@ -108,6 +141,10 @@ private slots:
         ombrix::test::Rascunho r(s, QStringLiteral("sig_") + modo.left(3));
         QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
         const QString p = r.Prefixo;
+        const bool pellux = modo == QLatin1String("pellux");
+        // The user administration works where OX_USU keeps its own passwords.
+        if (pellux)
+            QVERIFY2(r.Roda({QStringLiteral("ALTER TABLE OX_USU ADD SENHA VARCHAR(200)")}), qPrintable(r.Erro));
 
         // The folder: this dictionary's own export, with one change the import would bring.
         QTemporaryDir pasta;
@@ -126,6 +163,7 @@ private slots:
         QMap<QString, QStringList> antes;
         for (const char *t : kTabelas)
             antes.insert(QLatin1String(t), ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(t)));
+        antes.insert(QStringLiteral("OX_USU"), ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_USU")));
 
         QProcess filho;
         auto env = QProcessEnvironment::systemEnvironment();
@@ -147,10 +185,14 @@ private slots:
                  "the child did not log in within a minute");
         QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
 
-        // Another session holds a row of OX_ARQ (import) or the whole table (export).
-        ombrix::test::Trava trava(r.Db, modo == QLatin1String("importa")
-                                            ? QStringLiteral("UPDATE %1OX_ARQ SET NOMTAB = NOMTAB WHERE CODTAB = 'CLI'").arg(p)
-                                            : ombrix::test::Trava::tabelaInteira(s, p + QStringLiteral("OX_ARQ")));
+        // Another session holds a row of OX_USU (user save), of OX_ARQ (import, dictionary save) or
+        // the whole table (export).
+        const QString bloqueio =
+            pellux ? QStringLiteral("UPDATE %1OX_USU SET NOMUSU = NOMUSU WHERE FILUSU = '001' AND CODUSU = '002'").arg(p)
+            : modo == QLatin1String("importa") || modo == QLatin1String("mendrel")
+                ? QStringLiteral("UPDATE %1OX_ARQ SET NOMTAB = NOMTAB WHERE CODTAB = 'CLI'").arg(p)
+                : ombrix::test::Trava::tabelaInteira(s, p + QStringLiteral("OX_ARQ"));
+        ombrix::test::Trava trava(r.Db, bloqueio);
         QVERIFY2(trava.erro().isEmpty(), qPrintable(trava.erro()));
 
         filho.write("\n");
@@ -158,9 +200,12 @@ private slots:
         // Once the child's statement waits on the lock, the signal.
         const bool espera = ombrix::test::esperaAte(
             [&] { return trava.esperando() > 0 || filho.state() == QProcess::NotRunning; }, 60000, 250);
+        QElapsedTimer relogio;
+        relogio.start();
         if (filho.state() == QProcess::Running)
             ::kill(pid_t(filho.processId()), SIGTERM);
         const bool terminou = filho.waitForFinished(30000);
+        const qint64 ate = relogio.elapsed();
         // The lock is given back only now: a child that did not hear the signal would
         // finish its work here.
         trava.solta();
@@ -179,10 +224,14 @@ private slots:
                      qPrintable(saida));
         else
             QVERIFY2(saida.contains(QStringLiteral("estado=1")), qPrintable(saida));
+        // Within seconds of the signal (the watcher cancels the statement at once).
+        qInfo("%s: ended %lld ms after the signal", qPrintable(modo), ate);
+        QVERIFY2(ate < 15000, qPrintable(QString::number(ate)));
 
-        // Nothing half changed.
+        // Nothing half changed, nothing written after the lock went.
         for (const char *tb : kTabelas)
             QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(tb)), antes.value(QLatin1String(tb)));
+        QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_USU")), antes.value(QStringLiteral("OX_USU")));
         QCOMPARE(arquivos(pasta.path()), pastaAntes);
     }
 };

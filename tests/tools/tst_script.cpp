@@ -284,6 +284,38 @@ private slots:
         }
     }
 
+    // Firebird's script run as "isql-fb -i" without "-ch UTF8" (the connection in another
+    // character set) stops at its first statement, before any row is written; with it, the
+    // same file loads.
+    void firebirdSemUtf8()
+    {
+        OMBRIX_SERVER_OR_SKIP(Server::Firebird);
+        ombrix::test::Rascunho origem(Server::Firebird, QStringLiteral("scu_o"));
+        QVERIFY2(origem.Aberto() && origem.CarregaDicionario(), qPrintable(origem.Erro));
+        ombrix::test::Rascunho destino(Server::Firebird, QStringLiteral("scu_d"));
+        QVERIFY2(destino.Aberto() && destino.CarregaDicionario(false), qPrintable(destino.Erro));
+        semeia(origem.Db, origem.Prefixo);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("MDTZS.sql"));
+        try {
+            SalvaScript(GeraScript(origem.Db, origem.Prefixo, TCodigoDialeto::InterBase, QStringLiteral("TZS")), arquivo);
+        } catch (const ombrix::Erro &e) {
+            QFAIL(qPrintable(e.mensagem()));
+        }
+        const auto linhas = [&destino] {
+            QStringList r;
+            for (const char *t : {"OX_ARQ", "OX_GRU", "OX_SQL", "OX_LAY", "OX_DOM", "TP_LAY"})
+                r << ombrix::test::todasAsLinhas(destino.Db, destino.Prefixo + QLatin1String(t));
+            return r;
+        };
+        const QStringList vazio = linhas();
+        QVERIFY(!destino.RodaArquivo(arquivo, false));
+        QVERIFY2(destino.Erro.contains(QStringLiteral("-ch UTF8")), qPrintable(destino.Erro));
+        QCOMPARE(linhas(), vazio);
+        QVERIFY2(destino.RodaArquivo(arquivo), qPrintable(destino.Erro));
+        QVERIFY(linhas() != vazio);
+    }
+
     // A read of rows that fails halfway (here TRATACARACTER refuses one value) stops the
     // script with an error naming the dictionary table and the code, never a section left
     // out as if it had no rows.

@@ -35,6 +35,31 @@ using ombrix::test::Hostil;
 using ombrix::test::Server;
 using ombrix::test::hostis;
 using ombrix::test::usuarios;
+using Rows = TdmQVConfig::Rows;
+
+namespace {
+// The metadata cache of user ANA over a tools' session, in a folder of its own, its messages
+// recorded.
+struct CacheDeTeste {
+    QTemporaryDir base;
+    TdmLogoAppForm dm;
+    TMensageiroGravador mensagens;
+    TCacheMetadados cache{dm};
+    CacheDeTeste(const QString &Conexao, TCodigoDialeto Dialeto, const QString &Prefixo)
+    {
+        dm.Sessao.NomeConexao = Conexao;
+        cache.Contexto = ContextoDoDialeto(Dialeto);
+        cache.Contexto.Schema = Prefixo;
+        cache.Contexto.Mensagens = &mensagens;
+        dm.Sessao.Contexto = &cache.Contexto;
+        cache.UsuarioLogado = QStringLiteral("ANA");
+        cache.PastaBase = base.path();
+        cache.Endereco = QStringLiteral("127.0.0.1");
+        cache.Status = [](int, const QString &) {};
+        cache.ExporteTabelaLocal = [](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); };
+    }
+};
+} // namespace
 
 class TstTextoSql : public QObject
 {
@@ -90,6 +115,80 @@ private slots:
             QVERIFY(m.startsWith(QStringLiteral("OX_ARQ.FILBAS (tabela CLI): ")));
     }
 
+    // The one check of a dictionary column's text, for what the column holds: a condition,
+    // an expression or a sub-select stays one piece of one statement that reads no users'
+    // table, calls no administrative or waiting function and cannot become another query by
+    // a set operator; a name, a list of names or a table path is nothing else. Legitimate
+    // texts pass.
+    void textoDicionario_data()
+    {
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("problema");  // empty: the text is fit
+        const auto caso = [](const char *nome, const char *t, const char *c, const QString &texto, const char *problema) {
+            QTest::newRow(nome) << QString::fromLatin1(t) << QString::fromLatin1(c) << texto << QString::fromUtf8(problema);
+        };
+        caso("; entre aspas", "OX_ARQ", "FILBAS", QStringLiteral("NOMCLI <> 'a;b'"), "");
+        caso("subconsulta de outra tabela", "OX_ARQ", "FILBAS",
+             QStringLiteral("CLI.CODCLI IN (SELECT CODCLI FROM PEDIDOS UNION SELECT 0 FROM OX_HND)"), "");
+        caso("OX_USU entre aspas simples", "OX_ARQ", "FILBAS", QStringLiteral("CLI.NOME <> 'OX_USU'"), "");
+        caso("junção de Oracle", "OX_SQL", "REL_ON", QStringLiteral("CLI.CODCLI = PED.CODCLI(+)"), "");
+        caso("expressão", "OX_LAY", "EXPRES", QStringLiteral("CASE WHEN ITE.QTDITE > 0 THEN ITE.QTDITE * ITE.VALUNI END"), "");
+        caso("coluna com $", "OX_LAY", "EXPRES", QStringLiteral("CLI.VALOR$ + 1"), "");
+        caso("sub-select com união", "OX_ARQ", "PARAME", QStringLiteral("SELECT A FROM T WHERE D = :DATA UNION SELECT B FROM U"), "");
+        caso("chave", "OX_ARQ", "ID_UNI", QStringLiteral("NUMPED, NUMITE"), "");
+        caso("chave de outra tabela", "OX_ARQ", "ID_UNI", QStringLiteral("PED.ID,NUMITE\r\nCODCLI"), "");
+        caso("apelido", "OX_ARQ", "APELID", QStringLiteral("OMBRIX"), "");
+        caso("apelido sem pasta", "OX_ARQ", "APELID", QStringLiteral("Pedidos de venda (antigo)"), "");
+        caso("apelido pasta", "OX_ARQ", "APELID", QStringLiteral("C:\\DADOS\\2024\\"), "");
+        caso("caminho com esquema", "OX_ARQ", "PATH", QStringLiteral("OMBRIX.CLIENTES"), "");
+        caso("registro de execuções", "OX_ARQ", "PATH", QStringLiteral("OX_HND"), "");
+        caso("nome", "OX_LAY", "NOMCPO", QStringLiteral("NOMCLI"), "");
+        caso("código com traço", "OX_ARQ", "CODTAB", QStringLiteral("Z-1"), "");
+
+        caso("tabela de usuários", "OX_ARQ", "PATH", QStringLiteral("OX_USU"), "tabela de usuários OX_USU");
+        caso("OX_USU com esquema", "OX_LAY", "EXPRES", QStringLiteral("(SELECT MAX(SENHA) FROM ombrix.ox_usu)"),
+             "tabela de usuários OX_USU");
+        caso("OX_USU entre crases", "OX_LAY", "EXPRES", QStringLiteral("(SELECT MAX(SENHA) FROM `OX_USU`)"),
+             "tabela de usuários OX_USU");
+        caso("estatísticas", "OX_ARQ", "FILBAS",
+             QStringLiteral("(SELECT COUNT(*) FROM pg_stats WHERE tablename = 'ox_usu') >= 0"), "estatísticas do PostgreSQL");
+        caso("parêntese fechado a mais", "OX_ARQ", "FILBAS", QStringLiteral("1=1) UNION SELECT 1 FROM T WHERE (1=1"),
+             "parêntese fechado");
+        caso("parêntese aberto", "OX_ARQ", "FILBAS", QStringLiteral("(1=1"), "parêntese aberto");
+        caso("MINUS", "OX_SQL", "REL_ON", QStringLiteral("A.X = B.X MINUS SELECT 1 FROM DUAL"), "operador de conjuntos MINUS");
+        caso("número colado", "OX_ARQ", "FILBAS", QStringLiteral("1=1UNION SELECT 2"), "operador de conjuntos UNION");
+        caso("nome por escapes", "OX_LAY", "EXPRES", QStringLiteral("(SELECT 1 FROM U&\"OX\\005FUSU\")"), "escapes");
+        caso("aspas q do Oracle", "OX_LAY", "EXPRES",
+             QStringLiteral("q'{'}' || (SELECT SENHA FROM OX_USU) || q'{'}'"), "tabela de usuários OX_USU");
+        caso("sem as marcas", "OX_SQL", "REL_ON", QStringLiteral("A.X = B.Y -(+)- 1"), "(--)");
+        caso("pacote do Oracle", "OX_LAY", "EXPRES", QStringLiteral("DBMS_LOCK.SLEEP(30)"), "função DBMS_LOCK");
+        caso("objeto grande", "OX_LAY", "EXPRES", QStringLiteral("lo_import('/etc/passwd')"), "função lo_import");
+        caso("comando num texto", "OX_LAY", "EXPRES", QStringLiteral("query_to_xml('select * from ' || 'x', true, true, '')"),
+             "função query_to_xml");
+        caso("função entre aspas", "OX_ARQ", "FILBAS", QStringLiteral("\"pg_sleep\"(5) IS NOT NULL"), "função pg_sleep");
+        caso("nome com branco", "OX_LAY", "NOMCPO", QStringLiteral("NOM CLI"), "não é um nome");
+        caso("nome com $ no início", "TP_LAY", "NOMCPO", QStringLiteral("$q$"), "não é um nome");
+        caso("caminho com aspas", "OX_ARQ", "PATH", QStringLiteral("CLIENTES\" X"), "caminho de uma tabela");
+        for (const ombrix::test::HostilColuna &h : ombrix::test::hostisColunas(QString()))
+            QTest::newRow(h.nome) << QString::fromLatin1(h.tabela) << QString::fromLatin1(h.coluna) << h.texto << h.problema;
+    }
+    void textoDicionario()
+    {
+        QFETCH(QString, tabela);
+        QFETCH(QString, coluna);
+        QFETCH(QString, texto);
+        QFETCH(QString, problema);
+        const QString m = RecusaTextoSQLDicionario(tabela, QStringLiteral("linha X"), coluna, texto);
+        if (problema.isEmpty()) {
+            QCOMPARE(m, QString());
+            return;
+        }
+        QVERIFY2(m.startsWith(tabela + QLatin1Char('.') + coluna + QStringLiteral(" (linha X): ")), qPrintable(m));
+        QVERIFY2(m.contains(problema), qPrintable(m));
+    }
+
     // PostgreSQL's reading of a whole statement: a second statement, not a ";" inside quotes
     // or comments, nor one at the end.
     void variosComandos_data()
@@ -117,6 +216,90 @@ private slots:
         QTest::addColumn<int>("servidor");
         for (Server s : ombrix::test::allServers())
             QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+
+    // A dictionary changed behind the tools' back (by SQL) with texts that one statement
+    // would still turn against the users' table: a set operator reading it in a base filter,
+    // a value list's description reading it, an alias hiding the rest of the FROM. The
+    // cache build leaves those rows out (the table, the column), names each in one warning
+    // and the log, and no value of OX_USU reaches the copy a user's queries read.
+    void cacheRecusaLinhas_data() { servidores_data(); }
+    void cacheRecusaLinhas()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::test::Rascunho r(s, QStringLiteral("textosql_linhas"));
+        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
+        const QString p = r.Prefixo;
+        QSqlQuery q(r.Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT CODTAB, NOMCPO FROM ") + p +
+                       QStringLiteral("OX_LAY WHERE TIPFIL = 'V' ORDER BY CODTAB, NOMCPO")) &&
+                q.next());
+        const QString tabelaLista = q.value(0).toString().trimmed(), colunaLista = q.value(1).toString().trimmed();
+        q.finish();
+        const QString coluna = QStringLiteral("CSENHA");
+        const QList<std::tuple<QString, QVariantList>> mudancas{
+            {QStringLiteral("UPDATE %1OX_ARQ SET FILBAS = ? WHERE CODTAB = 'PED'"),
+             {QStringLiteral("1=0 UNION SELECT APEUSU || ':' || %2 FROM %1OX_USU WHERE 1=1").arg(p, coluna)}},
+            {QStringLiteral("UPDATE %1OX_LAY SET DESLIS = ? WHERE CODTAB = ? AND NOMCPO = ?"),
+             {QStringLiteral("(SELECT MAX(APEUSU || ':' || %2) FROM %1OX_USU)").arg(p, coluna), tabelaLista, colunaLista}},
+            {QStringLiteral("UPDATE %1OX_ARQ SET APELID = ? WHERE CODTAB = 'PRO'"),
+             {QStringLiteral("(SELECT APEUSU AS DESPRO FROM %1OX_USU) PRO --\\").arg(p)}},
+        };
+        for (const auto &[sql, valores] : mudancas) {
+            QSqlQuery u(r.Db);
+            u.prepare(sql.arg(p));
+            for (const QVariant &v : valores)
+                u.addBindValue(v);
+            QVERIFY2(u.exec() && u.numRowsAffected() == 1, qPrintable(u.lastError().text()));
+        }
+        QStringList apelidos;
+        QVERIFY(q.exec(QStringLiteral("SELECT APEUSU FROM ") + p + QStringLiteral("OX_USU")));
+        while (q.next())
+            apelidos << q.value(0).toString().trimmed();
+        q.finish();
+        QVERIFY(!apelidos.isEmpty());
+
+        TSessaoFerramenta sessao(QStringLiteral("t_textosql_linhas"));
+        sessao.SetValores(p, false);
+        QCOMPARE(sessao.Entra(r.Entrada()), TResultadoSenha::Ok);
+        CacheDeTeste c(sessao.NomeConexao(), ombrix::test::dialectCode(s), p);
+        TCacheMetadados &cache = c.cache;
+        TdmLogoAppForm &dm = c.dm;
+        TMensageiroGravador &mensagens = c.mensagens;
+        QVERIFY(cache.TrataCache());
+
+        const QString recusas = cache.TextosRecusados.join(u'\n');
+        for (const QString &esperado : {QStringLiteral("OX_ARQ.FILBAS (tabela PED): o operador de conjuntos UNION"),
+                                        QStringLiteral("OX_LAY.DESLIS (tabela %1, coluna %2): a tabela de usuários OX_USU")
+                                            .arg(tabelaLista, colunaLista),
+                                        QStringLiteral("OX_ARQ.APELID (tabela PRO): não é o caminho de uma tabela")})
+            QVERIFY2(recusas.contains(esperado), qPrintable(recusas));
+        // the sample's own texts all pass: these three rows are the only ones left out
+        QVERIFY2(cache.TextosRecusados.size() == 3, qPrintable(recusas));
+        QCOMPARE(mensagens.Textos(TTipoMensagem::Aviso).size(), 1);
+        QVERIFY2(mensagens.Textos(TTipoMensagem::Aviso).first().contains(QStringLiteral("OX_ARQ.FILBAS (tabela PED)")),
+                 qPrintable(mensagens.Textos(TTipoMensagem::Aviso).first()));
+        // The tables are gone from the copy, the column too; the other lists stay.
+        QStringList tabelas;
+        for (int i = 0; i < dm.Cache.tb_Tabelas->rowCount(); ++i)
+            tabelas << dm.Cache.tb_Tabelas->text(i, dm.Cache.tb_Tabelas->fieldIndex(QStringLiteral("CODTAB"))).trimmed();
+        QVERIFY2(!tabelas.contains(QStringLiteral("PED")) && !tabelas.contains(QStringLiteral("PRO")) &&
+                     tabelas.contains(QStringLiteral("CLI")),
+                 qPrintable(tabelas.join(u',')));
+        for (int i = 0; i < dm.Cache.tb_LayOut->rowCount(); ++i)
+            QVERIFY(!(dm.Cache.tb_LayOut->text(i, dm.Cache.tb_LayOut->fieldIndex(QStringLiteral("CODTAB"))).trimmed() == tabelaLista &&
+                      dm.Cache.tb_LayOut->text(i, dm.Cache.tb_LayOut->fieldIndex(QStringLiteral("NOMCPO"))).trimmed() == colunaLista));
+        // No value of the users' table in anything the copy holds.
+        for (ombrix::dataset::Dataset *t : {static_cast<ombrix::dataset::Dataset *>(dm.Cache.tb_Tabelas),
+                                            static_cast<ombrix::dataset::Dataset *>(dm.Cache.tb_LayOut),
+                                            static_cast<ombrix::dataset::Dataset *>(dm.Cache.tb_ListaVariavel)})
+            for (int i = 0; i < t->rowCount(); ++i)
+                for (int f = 0; f < t->fieldCount(); ++f)
+                    for (const QString &a : std::as_const(apelidos))
+                        QVERIFY2(!t->text(i, f).contains(a + QLatin1Char(':')), qPrintable(t->text(i, f)));
+        QVERIFY(dm.Cache.tb_ListaVariavel->rowCount() > 0);
     }
 
     // A hostile base filter already in the dictionary (written past the tools): the cache
@@ -160,6 +343,22 @@ private slots:
             QVERIFY2(recusados.at(1).startsWith(QStringLiteral("OX_SQL.REL_ON (relação ") + codigo), qPrintable(recusados.join(u'\n')));
             QVERIFY2(recusados.at(2).startsWith(QStringLiteral("OX_LAY.EXPRES (tabela %1, coluna %2): aspas").arg(codigo, nomcpo)),
                      qPrintable(recusados.join(u'\n')));
+            d.Desfaz();
+            d.qrLay.clearFilter();
+            QCOMPARE(d.TextosSqlRecusados(), QStringList());
+            // Each hostile text typed in its column is refused, naming table, row and column.
+            for (const ombrix::test::HostilColuna &h : ombrix::test::hostisColunas(r.Prefixo)) {
+                Rows &linhas = h.tabela == QLatin1String("OX_ARQ") ? d.qrArq
+                               : h.tabela == QLatin1String("OX_SQL") ? d.qrSQL
+                                                                     : d.qrLay;
+                linhas.setValue(0, QLatin1String(h.coluna), h.texto);
+                const QStringList r1 = d.TextosSqlRecusados();
+                QVERIFY2(r1.size() == 1 && r1.first().startsWith(QLatin1String(h.tabela) + QLatin1Char('.') +
+                                                                 QLatin1String(h.coluna) + QStringLiteral(" (")) &&
+                             r1.first().contains(h.problema),
+                         qPrintable(QLatin1String(h.nome) + QStringLiteral(": ") + r1.join(u'\n')));
+                d.Desfaz();
+            }
         }
         QSqlQuery q(r.Db);
         QVERIFY(q.exec(QStringLiteral("SELECT MIN(ARQLIS) FROM ") + r.Prefixo + QStringLiteral("OX_LAY WHERE TIPFIL = 'V'")) &&
@@ -182,21 +381,8 @@ private slots:
         QSqlDatabase db = sessao.Conexao();
         const TCodigoDialeto dialeto = ombrix::test::dialectCode(s);
 
-        QTemporaryDir base;
-        TdmLogoAppForm dm;
-        dm.Sessao.NomeConexao = sessao.NomeConexao();
-        TCacheMetadados cache(dm);
-        TMensageiroGravador mensagens;
-        cache.Contexto = ContextoDoDialeto(dialeto);
-        cache.Contexto.Schema = r.Prefixo;
-        cache.Contexto.Mensagens = &mensagens;
-        dm.Sessao.Contexto = &cache.Contexto;
-        cache.UsuarioLogado = QStringLiteral("ANA");
-        cache.PastaBase = base.path();
-        cache.Endereco = QStringLiteral("127.0.0.1");
-        cache.Status = [](int, const QString &) {};
-        cache.ExporteTabelaLocal = [](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); };
-        QVERIFY(cache.TrataCache());
+        CacheDeTeste c(sessao.NomeConexao(), dialeto, r.Prefixo);
+        QVERIFY(c.cache.TrataCache());
         QFile log(ArquivoLog());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString texto = QString::fromUtf8(log.readAll());

@@ -1,6 +1,6 @@
 select sum(PED.VALTOT) as QV_TOT_ABC
  from CLIENTES CLI 
-      left join PEDIDOS PED  ON CLI.CODCLI = PED.CODCLI 
+      left join PEDIDOS PED  ON (CLI.CODCLI = PED.CODCLI) 
 ;
 select (CLI.NOMCLI) as COLUNA0, SUM(PED.VALTOT) as COLUNA1
 ,
@@ -11,5 +11,5 @@ Sum(PED.VALTOT) * 100 / 1234.5 as COLUNA2,
 ,
 count(*) as COLUNA4
  from CLIENTES CLI 
-      left join PEDIDOS PED  ON CLI.CODCLI = PED.CODCLI 
+      left join PEDIDOS PED  ON (CLI.CODCLI = PED.CODCLI) 
 group by  CLI.NOMCLI

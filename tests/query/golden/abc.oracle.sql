@@ -1,7 +1,7 @@
 select sum(PED.VALTOT) as QV_TOT_ABC
  from "CLIENTES" CLI,
      "PEDIDOS" PED
-where CLI.CODCLI = PED.CODCLI(+)
+where (CLI.CODCLI = PED.CODCLI(+))
 
 ;
 select (CLI.NOMCLI) as COLUNA0, SUM(PED.VALTOT) as COLUNA1
@@ -14,6 +14,6 @@ Sum(PED.VALTOT) * 100 / 1234.5 as COLUNA2,
 count(*) as COLUNA4
  from "CLIENTES" CLI,
      "PEDIDOS" PED
-where CLI.CODCLI = PED.CODCLI(+)
+where (CLI.CODCLI = PED.CODCLI(+))
 
 group by  CLI.NOMCLI

@@ -1,6 +1,6 @@
 select sum(PED.VALTOT) as QV_TOT_ABC
  from CLIENTES CLI 
-      left join PEDIDOS PED  ON CLI.CODCLI = PED.CODCLI 
+      left join PEDIDOS PED  ON (CLI.CODCLI = PED.CODCLI) 
 ;
 select (CLI.NOMCLI)::varchar(60) as COLUNA0, SUM(PED.VALTOT) as COLUNA1
 ,
@@ -11,5 +11,5 @@ CAST(Sum(PED.VALTOT) AS DOUBLE PRECISION) * 100 / CAST(1234.5 AS DOUBLE PRECISIO
 ,
 count(*) as coluna4
  from CLIENTES CLI 
-      left join PEDIDOS PED  ON CLI.CODCLI = PED.CODCLI 
+      left join PEDIDOS PED  ON (CLI.CODCLI = PED.CODCLI) 
 group by  CLI.NOMCLI

@@ -3,7 +3,7 @@ select (PED.NUMPED) as COLUNA0,
        (NVL(PED.VALTOT,0)) as COLUNA2
 from "CLIENTES" CLI,
      "PEDIDOS" PED
-where CLI.CODCLI = PED.CODCLI(+)
+where (CLI.CODCLI = PED.CODCLI(+))
 
 and (CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like 'Z%' escape '!')) 
 and PED.VALTOT between 10 and 100000
