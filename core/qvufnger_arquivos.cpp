@@ -1,13 +1,13 @@
 #include "core/qvufnger_arquivos.h"
 
 #include "core/qvufnger_log.h"
+#include "platform/gravacao.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace {
 
@@ -142,9 +142,5 @@ bool GravaTextoEmArquivo(const QString &Texto, const QString &Caminho)
             ++j;
         i = j;
     }
-    QSaveFile f(Caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(saida.toUtf8());
-    return f.commit();
+    return ombrix::GraveArquivo(Caminho, saida.toUtf8());
 }

@@ -1,6 +1,7 @@
 #include "core/qvusalvaarqservidor.h"
 
 #include "platform/erro.h"
+#include "platform/gravacao.h"
 #include "platform/inifile.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -173,27 +174,20 @@ QString ToxSalvaArqServidor::SalvaArquivo(bool CaminhoCompleto, const QString &N
         QString erro;
         if (Compacta && !cifra) {
             alvo.close();
-            // The packer stores the member under the stored name: a private copy of that name.
-            const QString tmp = QDir(ombrix::paths::privateTempDir()).filePath(QStringLiteral("arq-") +
-                                                                       QString::number(quintptr(this), 16));
-            QDir(tmp).removeRecursively();
-            QDir().mkpath(tmp);
-            const QString copia = QDir(tmp).filePath(simples);
-            QFile c(copia);
-            gravado = c.open(QIODevice::WriteOnly) && c.write(dados) == dados.size();
-            c.close();
-            if (!gravado)
-                erro = c.errorString();
+            // The packer stores the member under the stored name: a private copy of that name,
+            // in a work folder that goes with this call.
+            const ombrix::paths::WorkFolder tmp(QStringLiteral("arq-"));
+            if (!tmp.isValid())
+                gravado = false, erro = tmp.error();
             else if (!Empacota)
                 gravado = false, erro = QStringLiteral("O compactador de arquivos não está disponível.");
             else
-                gravado = Empacota(copia, final, &erro);
-            QDir(tmp).removeRecursively();
+                gravado = ombrix::GraveArquivo(tmp.filePath(simples), dados, &erro)
+                          && Empacota(tmp.filePath(simples), final, &erro);
         } else {
-            gravado = alvo.write(conteudo) == conteudo.size();
-            if (!gravado)
-                erro = alvo.errorString();
+            // The name is taken (the empty file made above); the bytes replace it whole.
             alvo.close();
+            gravado = ombrix::GraveArquivo(final, conteudo, &erro);
         }
         if (!gravado) {
             QFile::remove(final);

@@ -2,12 +2,12 @@
 
 #include "core/qvufnger_geral.h"
 #include "core/qvupropcol.h"
+#include "platform/gravacao.h"
 #include "platform/xml/valores.h"
 #include "platform/xml/xmltree.h"
 #include "platform/xml/xmlwriter.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QTextStream>
 
 using ombrix::xml::XNode;
@@ -365,16 +365,24 @@ QByteArray EscrevaAnaliseXml(const TDocumentoAnalise &Doc)
     return ombrix::xml::EscrevaDocumentoXml(raiz.get(), QStringLiteral("ISO-8859-1"));
 }
 
+QString LimiteAnaliseExcedido(const QByteArray &Bytes)
+{
+    const QString limite = ombrix::xml::XDocument::LimiteExcedido(Bytes);
+    return limite.isEmpty() ? QString()
+                            : QStringLiteral("A análise não pode ser gravada: ") + limite
+                                  + QStringLiteral(" Nada foi gravado.");
+}
+
 bool GraveArquivoAnalise(const QString &caminho, const TDocumentoAnalise &Doc, QString *erro)
 {
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(EscrevaAnaliseXml(Doc)) < 0 || !f.commit()) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar a análise em \"") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral("\":\r\n") + f.errorString();
-        return false;
-    }
-    return true;
+    const QByteArray bytes = EscrevaAnaliseXml(Doc);
+    QString motivo = LimiteAnaliseExcedido(bytes);
+    if (motivo.isEmpty() && ombrix::GraveArquivo(caminho, bytes, &motivo))
+        return true;
+    if (erro)
+        *erro = QStringLiteral("Não foi possível gravar a análise em \"") + QDir::toNativeSeparators(caminho)
+                + QStringLiteral("\":\r\n") + motivo;
+    return false;
 }
 
 void PreenchaListaCamposCubo(const TCuboAnalise &Cubo, TListaCamposCubo &L, QStringList &SumariosVisiveis)

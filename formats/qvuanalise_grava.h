@@ -16,8 +16,13 @@ class XNode;
 std::unique_ptr<ombrix::xml::XNode> ArvoreAnalise(const TDocumentoAnalise &Doc);
 // The bytes of the file: ISO-8859-1 declared, character references for the rest.
 QByteArray EscrevaAnaliseXml(const TDocumentoAnalise &Doc);
-// Writes the file (atomically); false with the message in `erro`: the analysis could not
-// be saved, the file and the system's reason.
+// Why the analysis's reader would refuse these bytes (more than it reads, naming the
+// limit); empty when it reads them. Every writer of an analysis asks before writing.
+QString LimiteAnaliseExcedido(const QByteArray &Bytes);
+// Writes the file through the suite's one writer (platform/gravacao.h): a temporary file
+// beside it renamed over it once whole; an analysis its reader would refuse is not written.
+// False with the message in `erro`: the analysis could not be saved, the file and the
+// reason (the limit, or the system's).
 bool GraveArquivoAnalise(const QString &caminho, const TDocumentoAnalise &Doc, QString *erro = nullptr);
 
 // A readable description: sections, tables with their columns and filters (FILTRO, DE,

@@ -31,7 +31,6 @@
 
 #include <QSignalBlocker>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <utility>
 
@@ -44,14 +43,15 @@ using ombrix::query::TColunasVirtuais;
 // ---- the work table of a run ----------------------------------------------------------------
 
 struct TTabelaColunasExecucao::Dados {
-    QTemporaryDir pasta{ombrix::paths::privateTempDir() + QStringLiteral("/ox_col_XXXXXX")};
+    // Locked while the run lives; a killed run's folder goes at the next program's start.
+    ombrix::paths::WorkFolder pasta{QStringLiteral("ox_col_")};
     LocalTable todos;
 };
 
 TTabelaColunasExecucao::TTabelaColunasExecucao() : m(std::make_unique<Dados>())
 {
     if (!m->pasta.isValid())
-        throw Erro(QStringLiteral("Pasta temporária indisponível: ") + m->pasta.errorString());
+        throw Erro(m->pasta.error());
     const QString pasta = m->pasta.path();
     // The table and its indexes written at once (one transaction, not one per index).
     ombrix::dataset::LocalDatabase(pasta).createTable(ombrix::colunas::TextoCrieTabelaColunas(QStringLiteral("OX_COL")),

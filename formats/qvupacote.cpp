@@ -7,7 +7,9 @@
 #include "platform/dataset/column.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
+#include "platform/gravacao.h"
 #include "platform/paths.h"
+#include "platform/sinais.h"
 #include "platform/saidatexto.h"
 #include "platform/xml/xmltree.h"
 
@@ -17,7 +19,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QTemporaryDir>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -29,10 +30,6 @@
 #include <mutex>
 #include <thread>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ombrix::pacote {
 
@@ -82,77 +79,21 @@ constexpr qint64 CustoLinhaGrade = 48;
 constexpr qint64 CustoByteAnalise = 8;
 constexpr qint64 CustoElementoAnalise = 256;
 
-// The work folders of package runs: "pacote-<pid>-<random>" in the private temporary folder.
-// Each run holds an exclusive lock on its folder while it lives and removes the folder
-// when it ends, whatever the outcome. A folder nobody holds belongs to a run that was
-// ended before it could clean up (killed, crashed): the next run removes it.
-const QString PrefixoPasta = QStringLiteral("pacote-");
-constexpr int MaximoMembros = 256;
-
-// Opens a folder and takes its lock without waiting; -1 when it is held elsewhere or
-// cannot be opened.
-int trave(const QString &pasta)
-{
-    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
+// A package run's work folder: "pacote-<pid>-<random>" in the private temporary folder
+// (ombrix::paths::WorkFolder: locked while the run lives, removed when it ends, and by the
+// next program's start when the run was killed).
 class PastaDeTrabalho {
 public:
-    PastaDeTrabalho()
-    {
-        LimpePastasPacoteAbandonadas();
-        const QString raiz = ombrix::paths::privateTempDir(&m_erro);
-        if (raiz.isEmpty())
-            return;
-        for (int tentativa = 0; tentativa < 10 && m_fd < 0; ++tentativa) {
-            auto dir = std::make_unique<QTemporaryDir>(
-                raiz + PrefixoPasta + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
-            if (!dir->isValid()) {
-                m_erro = dir->errorString();
-                return;
-            }
-            const int fd = trave(dir->path());
-            if (fd < 0)
-                continue; // another run is sweeping it: take a new one
-            // A sweep may have removed the folder between its creation and the lock.
-            struct stat aberta, atual;
-            if (::fstat(fd, &aberta) != 0 || ::stat(QFile::encodeName(dir->path()).constData(), &atual) != 0
-                || aberta.st_ino != atual.st_ino || aberta.st_dev != atual.st_dev) {
-                ::close(fd);
-                continue;
-            }
-            m_fd = fd;
-            m_dir = std::move(dir);
-        }
-        if (m_fd < 0 && m_erro.isEmpty())
-            m_erro = QStringLiteral("pasta ocupada");
-    }
-    ~PastaDeTrabalho()
-    {
-        m_dir.reset(); // removes the folder and all it holds
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    PastaDeTrabalho(const PastaDeTrabalho &) = delete;
-    PastaDeTrabalho &operator=(const PastaDeTrabalho &) = delete;
-
-    bool valida() const { return m_fd >= 0; }
-    QString caminho() const { return m_dir ? m_dir->path() : QString(); }
-    QString arquivo(const QString &nome) const { return m_dir ? m_dir->filePath(nome) : QString(); }
-    QString erro() const { return QStringLiteral("Não foi possível criar uma pasta temporária: ") + m_erro; }
+    bool valida() const { return m.isValid(); }
+    QString caminho() const { return m.path(); }
+    QString arquivo(const QString &nome) const { return m.filePath(nome); }
+    QString erro() const { return m.error(); }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    int m_fd = -1;
-    QString m_erro;
+    ombrix::paths::WorkFolder m{QStringLiteral("pacote-")};
 };
+
+constexpr int MaximoMembros = 256;
 
 // The largest sizes a column of the servers we read can declare: a decimal of 1000 digits
 // (PostgreSQL's NUMERIC) and a text of 10485760 characters (PostgreSQL's VARCHAR, the
@@ -735,6 +676,14 @@ QByteArray descompacte(const void *p, int n, qint64 tamanho)
 
 QString nomeMembro(const QString &tabela) { return tabela + QStringLiteral(".DAT"); }
 
+// A package read or written while the program is asked to end by the system stops at its
+// next step: nothing of it is kept.
+void interrompaSePedido()
+{
+    if (ombrix::EncerramentoPorSinalPedido())
+        throw DatasetError(TCompactFile::TextoInterrompido());
+}
+
 // The memory the decoded cells of a block take: one value a row in the column's vector and
 // its null bit, and the texts (or a blob's bytes and its own array) held beside them.
 qint64 custoCelulas(Column::Store Tipo, qint64 Linhas, qint64 Tamanho)
@@ -963,8 +912,10 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
                                                 "VISIVEL, TAG FROM GRID_CAMPOS ORDER BY rowid"));
         while (st.step()) {
             const QString nome = st.text(1);
-            if (sqlite3_column_int64(st.get(), 0) != ds.fieldCount() || ds.fieldCount() >= MaximoCampos
-                || nome.isEmpty() || nome.size() > 255 || ds.fieldIndex(nome) >= 0)
+            if (ds.fieldCount() >= MaximoCampos)
+                throw DatasetError(TextoCamposDemais(-1));
+            if (sqlite3_column_int64(st.get(), 0) != ds.fieldCount() || nome.isEmpty() || nome.size() > 255
+                || ds.fieldIndex(nome) >= 0)
                 throw DatasetError(QStringLiteral("definição de campos inconsistente"));
             Field c = campoDeclarado(nome, st.text(2));
             c.displayLabel = st.text(3);
@@ -991,6 +942,7 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
         int linhasBloco = 0;
         qint64 total = 0;
         while (st.step()) {
+            interrompaSePedido();
             const qint64 bloco = sqlite3_column_int64(st.get(), 0), campo = sqlite3_column_int64(st.get(), 1);
             const qint64 linhas = sqlite3_column_int64(st.get(), 2), tamanho = sqlite3_column_int64(st.get(), 3);
             const qint64 empacotado = sqlite3_column_bytes(st.get(), 4);
@@ -1034,6 +986,7 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
             try {
                 Column &c = ds.storage(f);
                 for (Bloco &bl : porCampo[size_t(f)]) {
+                    interrompaSePedido();
                     const QByteArray bruto = descompacte(bl.dados.constData(), int(bl.dados.size()), bl.tamanho);
                     bl.dados = QByteArray();
                     decodifiqueBloco(bruto, bl.linhas, c);
@@ -1079,26 +1032,6 @@ bool TPastaPacote::Valida() const { return m->pasta.valida(); }
 QString TPastaPacote::Caminho() const { return m->pasta.caminho(); }
 QString TPastaPacote::Erro() const { return m->pasta.erro(); }
 
-int LimpePastasPacoteAbandonadas()
-{
-    const QString raiz = ombrix::paths::privateTempDir();
-    if (raiz.isEmpty())
-        return 0;
-    int removidas = 0;
-    const QStringList nomes = QDir(raiz).entryList({PrefixoPasta + QLatin1Char('*')},
-                                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &n : nomes) {
-        const QString pasta = raiz + n;
-        const int fd = trave(pasta);
-        if (fd < 0)
-            continue; // a run of a living program holds it
-        if (QDir(pasta).removeRecursively())
-            ++removidas;
-        ::close(fd);
-    }
-    return removidas;
-}
-
 QString TextoMembroDanificado(const QString &Membro, const QString &Motivo)
 {
     return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(Membro, Motivo);
@@ -1111,8 +1044,141 @@ QString TextoMembrosDemais(qsizetype Quantidade)
         .arg(MaximoMembros);
 }
 
-bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro)
+namespace {
+// What LeiaPacote will charge to its memory budget for the members written in a folder
+// (stored name -> path), counted as it counts them: the members as extracted, each row of
+// the tables, the result's blocks and rows and the threads that decode them, the
+// analysis's XML. The writer refuses a package over its reader's budget with this. (The
+// decoding threads are counted as the most a reader starts.)
+qint64 cargaDeLeitura(const QHash<QString, QString> &Membros, const QByteArray &Formato)
 {
+    qint64 carga = 0;
+    for (const QString &arquivo : Membros)
+        carga += QFileInfo(arquivo).size();
+    auto linhas = [&carga](const QString &Arquivo, const QString &Consulta) {
+        Banco b = Banco::leitura(Arquivo);
+        sq::Statement st(b.db(), Consulta);
+        const int n = sqlite3_column_count(st.get());
+        while (st.step())
+            carga += custoLinha(st.get(), n);
+    };
+    linhas(Membros.value(QStringLiteral("VETORES.DAT")),
+           QStringLiteral("SELECT VETOR, POSICAO, substr(DESCRICAO, 1, %1) FROM VETORES").arg(MaximoTextoTela + 1));
+    for (const char *t : {"OX_SQL", "OX_LIS", "OX_DOM", "OX_COL", "PROPCONSULTA", "REGRAS"})
+        linhas(Membros.value(nomeMembro(QLatin1String(t))),
+               QStringLiteral("SELECT * FROM %1").arg(sq::quoteIdent(QLatin1String(t))));
+    {
+        Banco b = Banco::leitura(Membros.value(nomeMembro(QLatin1String(NomeGrid))));
+        std::vector<Column::Store> tipos;
+        sq::Statement campos(b.db(), QStringLiteral("SELECT NOME, TIPO FROM GRID_CAMPOS ORDER BY rowid"));
+        while (campos.step()) {
+            const Field f = campoDeclarado(campos.text(0), campos.text(1));
+            tipos.push_back(Column(f.kind, f.size, f.decimals).store());
+        }
+        sq::Statement st(b.db(), QStringLiteral("SELECT CAMPO, LINHAS, TAMANHO, length(DADOS) FROM GRID_BLOCOS"));
+        qint64 maiorBloco = 0;
+        while (st.step()) {
+            const qint64 campo = sqlite3_column_int64(st.get(), 0), n = sqlite3_column_int64(st.get(), 1);
+            const qint64 tamanho = sqlite3_column_int64(st.get(), 2), empacotado = sqlite3_column_int64(st.get(), 3);
+            if (campo < 0 || campo >= qint64(tipos.size()))
+                continue;
+            carga += empacotado + custoCelulas(tipos[size_t(campo)], n, tamanho) + (campo == 0 ? CustoLinhaGrade * n : 0);
+            maiorBloco = std::max(maiorBloco, tamanho);
+        }
+        carga += qint64(std::clamp(int(tipos.size()), 1, 8)) * 5 * maiorBloco;
+    }
+    carga += CustoByteAnalise * Formato.size()
+             + CustoElementoAnalise * std::min<qint64>(Formato.count('<'), ombrix::xml::XDocument::ElementosMaximos + 1);
+    return carga;
+}
+} // namespace
+
+QString TextoCamposDemais(qint64 Quantidade)
+{
+    return QStringLiteral("o resultado tem %1 colunas (as virtuais incluídas); um pacote guarda no máximo %2")
+        .arg(Quantidade < 0 ? QStringLiteral("mais de %1").arg(MaximoCampos) : QString::number(Quantidade))
+        .arg(MaximoCampos);
+}
+
+QString LimitePacoteExcedido(const TConteudoPacote &C)
+{
+    const QString prefixo = QStringLiteral("O pacote não pode ser gerado: ");
+    const QString sufixo = QStringLiteral(". Nada foi gravado.");
+    // The result's fields, each under its upper-cased name, at most as many as the reader
+    // takes; two names that differ only in case would be one field there.
+    if (C.Grade) {
+        const Dataset &g = *C.Grade;
+        if (g.fieldCount() > MaximoCampos)
+            return prefixo + TextoCamposDemais(g.fieldCount()) + sufixo;
+        QSet<QString> nomes;
+        for (int f = 0; f < g.fieldCount(); ++f) {
+            const QString nome = g.field(f).name.toUpper();
+            if (nome.isEmpty() || nome.size() > 255)
+                return prefixo + QStringLiteral("a coluna %1 do resultado tem um nome que o pacote não guarda (vazio ou "
+                                                "com mais de 255 caracteres)")
+                                     .arg(f + 1)
+                       + sufixo;
+            if (nomes.contains(nome))
+                return prefixo + QStringLiteral("o resultado tem duas colunas de nome %1 (maiúsculas e minúsculas não se "
+                                                "distinguem no pacote)")
+                                     .arg(TCompactFile::NomeVisivel(nome.left(64)))
+                       + sufixo;
+            nomes.insert(nome);
+        }
+    }
+    for (const Dataset *t : {C.OxSql.get(), C.OxLis.get(), C.OxDom.get(), C.OxCol.get()})
+        if (t && t->fieldCount() > MaximoCampos)
+            return prefixo + QStringLiteral("a tabela %1 tem %2 colunas; um pacote guarda no máximo %3")
+                                 .arg(t->objectName())
+                                 .arg(t->fieldCount())
+                                 .arg(MaximoCampos)
+                   + sufixo;
+    // Every column's declared type within what the reader admits for it.
+    for (const Dataset *t : {C.Grade.get(), C.OxSql.get(), C.OxLis.get(), C.OxDom.get(), C.OxCol.get()}) {
+        if (!t)
+            continue;
+        for (int f = 0; f < t->fieldCount(); ++f) {
+            const Field &c = t->field(f);
+            if (c.calculated && t != C.Grade.get())
+                continue;
+            try {
+                campoDeclarado(c.name.toUpper(), dataset::declaredType(c));
+            } catch (const ombrix::Erro &e) {
+                return prefixo + e.mensagem() + sufixo;
+            }
+        }
+    }
+    // Every rule compares with a number, as the reader takes them.
+    try {
+        confiraRegras(C.Regras);
+    } catch (const ombrix::Erro &e) {
+        return prefixo + e.mensagem() + sufixo;
+    }
+    if (C.Propriedades.size() > MaximoPropriedades)
+        return prefixo + QStringLiteral("a análise tem %1 propriedades de coluna; um pacote guarda no máximo %2")
+                             .arg(C.Propriedades.size())
+                             .arg(MaximoPropriedades)
+               + sufixo;
+    if (const QString xml = ombrix::xml::XDocument::LimiteExcedido(C.Formato); !xml.isEmpty())
+        return prefixo + QStringLiteral("a análise (FORMATO.QVF) excede o que a leitura aceita. ") + xml
+               + QStringLiteral(" Nada foi gravado.");
+    return {};
+}
+
+bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro, const TLimitesPacote &Limites)
+{
+    // What its reader would refuse is not written: refused at once, naming the limit.
+    if (const QString limite = LimitePacoteExcedido(C); !limite.isEmpty()) {
+        if (Erro)
+            *Erro = limite;
+        return false;
+    }
+    // The target is known to take a file before anything is made.
+    if (const QString recusa = ombrix::MotivoAlvoRecusado(Caminho); !recusa.isEmpty()) {
+        if (Erro)
+            *Erro = recusa;
+        return false;
+    }
     PastaDeTrabalho pasta;
     if (!pasta.valida()) {
         if (Erro)
@@ -1121,8 +1187,14 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro
     }
     TCompactFile pacote;
     pacote.MostreProgresso = false;
+    // A member the packer could not take (too large for the archive, unreadable) would
+    // leave a package its reader refuses: the run fails then and nothing is written.
+    pacote.RecusaArquivoIgnorado = true;
+    QHash<QString, QString> membros;  // stored name -> path
     auto membro = [&](const QString &nome) {
+        interrompaSePedido();
         const QString arquivo = pasta.arquivo(nome);
+        membros.insert(nome, arquivo);
         pacote.Files << arquivo;
         const QString base = QFileInfo(nome).completeBaseName();
         pacote.FilesNovoNome << base + u'=' + base;
@@ -1161,17 +1233,28 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro
             || !ombrix::GraveTudo(f, C.Formato, &motivo))
             throw DatasetError(QStringLiteral("Não foi possível gravar %1: %2")
                                    .arg(f.fileName(), motivo.isEmpty() ? f.errorString() : motivo));
+        f.close();
+        // A package its reader would refuse for the memory it takes is not written.
+        interrompaSePedido();
+        if (const qint64 carga = cargaDeLeitura(membros, C.Formato); carga > Limites.MaximoBytes) {
+            if (Erro)
+                *Erro = QStringLiteral("O pacote não pode ser gerado: aberto, ele ocuparia %1 MB de memória, mais do que "
+                                       "os %2 MB que a leitura aceita (limite PACOTE_MAXIMO_MB da configuração). Nada "
+                                       "foi gravado.")
+                            .arg((carga + 1024 * 1024 - 1) / (1024 * 1024))
+                            .arg(Limites.MaximoBytes / (1024 * 1024));
+            return false;
+        }
     } catch (const ombrix::Erro &e) {
         if (Erro)
             *Erro = e.mensagem();
         return false;
     }
-    if (!pacote.CompactarArquivos(Caminho)) {
-        if (Erro)
-            *Erro = pacote.MensagemErro();
-        return false;
-    }
-    return true;
+    if (pacote.CompactarArquivos(Caminho))
+        return true;
+    if (Erro)
+        *Erro = pacote.MensagemErro();
+    return false;
 }
 
 bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
@@ -1273,6 +1356,7 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             return false;
         }
         for (const char *t : {"OX_SQL", "OX_LIS", "OX_DOM", "OX_COL"}) {
+            interrompaSePedido();
             atual = nomeMembro(QLatin1String(t));
             std::shared_ptr<Dataset> ds;
             if (membros.contains(atual))
@@ -1284,6 +1368,7 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             (t[3] == 'S' ? c.OxSql : t[3] == 'L' ? c.OxLis : t[3] == 'D' ? c.OxDom : c.OxCol) = ds;
         }
         log(QStringLiteral("LeFormatoViewer - puPropConsulta"));
+        interrompaSePedido();
         atual = QStringLiteral("PROPCONSULTA.DAT");
         c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta(), orcamento,
                                     MaximoPropriedades, QStringLiteral("propriedades de coluna"));
@@ -1294,6 +1379,7 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         atual = QStringLiteral("REGRAS.DAT");
         c.Regras = leiaTextos(membros.value(atual), QStringLiteral("REGRAS"), ColunasRegras(), orcamento);
         confiraRegras(c.Regras);
+        interrompaSePedido();
         atual = QStringLiteral("GRID.DAT");
         c.Grade = std::make_shared<Dataset>();
         leiaGrade(membros.value(atual), *c.Grade, orcamento);
@@ -1310,6 +1396,8 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
     } catch (const ErroLimite &e) {
         return recuse(e.mensagem());
     } catch (const ombrix::Erro &e) {
+        if (ombrix::EncerramentoPorSinalPedido())
+            return recuse(TCompactFile::TextoInterrompido());
         return recuse(TextoMembroDanificado(atual, e.mensagem()));
     } catch (const std::bad_alloc &) {
         return recuse(TextoMembroDanificado(atual, QStringLiteral("memória insuficiente")));

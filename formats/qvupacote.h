@@ -18,7 +18,7 @@
 //
 // Packages travel by e-mail: the reader refuses a package with more members than ours
 // ever hold, extracts into a private folder of its own that it removes before returning
-// (a folder left by a killed run is removed by the next run), opens only the fixed table
+// (a folder left by a killed run is removed by the next program's start), opens only the fixed table
 // names read-only, takes no SQL identifier from the files, checks every member and every
 // block before using it, and refuses the whole package with a message when anything is
 // wrong. Its table files are
@@ -105,10 +105,24 @@ inline constexpr qint64 CustoTextoVirtual = CustoValorVirtual + 200;
 bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, qint64 Numericas, qint64 Textos,
                           const TLimitesPacote &Limites, QString *Erro);
 
-// Writes the package at Caminho (replacing a file there only once it is complete).
-// The result rows are the records of Grade's current view, calculated fields included
-// as values. False, with the reason in *Erro, when nothing could be written.
-bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QString *Erro);
+// Why LeiaPacote would refuse a package of that content (more result columns, column
+// properties or XML than it reads; two result columns of one name; a column declaring a
+// size its type does not admit; a rule comparing with no number), naming the limit or the
+// fault; empty when it reads it.
+QString LimitePacoteExcedido(const TConteudoPacote &Conteudo);
+// "o resultado tem N colunas (as virtuais incluídas); um pacote guarda no máximo 2000"
+// (N < 0: more than the maximum).
+QString TextoCamposDemais(qint64 Quantidade);
+
+// Writes the package at Caminho through the suite's one writer (a file beside it, renamed
+// over it once complete; a target that is no regular file refused). What its reader would
+// refuse (LimitePacoteExcedido) is refused before anything is written, and so is a member
+// the archive cannot hold, and a package that its reader, with Limites, would find too
+// large for its memory. The result rows are the records of Grade's current view,
+// calculated fields included as values. False, with the reason in *Erro, when nothing
+// could be written (an earlier file at Caminho is then as it was).
+bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QString *Erro,
+                 const TLimitesPacote &Limites = {});
 
 // Reads a package. False, with the reason in *Erro, when it is refused: the archive is
 // damaged, a member is missing, stored twice, truncated, not a table of the package (any
@@ -120,15 +134,10 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QStrin
 bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
                 const std::function<void(const QString &)> &Log = {}, const TLimitesPacote &Limites = {});
 
-// Removes the work folders that package runs of ended programs left in the private
-// temporary folder (a run killed before it could clean up); the folders of running
-// programs stay. Reading and writing a package do it first; start-up does it too.
-// Gives the number of folders removed.
-int LimpePastasPacoteAbandonadas();
-
 // A work folder of this run in the private temporary folder ("pacote-<pid>-<random>",
 // mode 0700), locked while it lives and removed, with all it holds, when it goes; a folder
-// a killed run left behind is removed by the next run (LimpePastasPacoteAbandonadas).
+// a killed run left behind is removed by the next program's start
+// (ombrix::paths::removeAbandonedWorkFolders).
 // The viewer keeps the package's column work table in one while the package is shown.
 class TPastaPacote {
 public:

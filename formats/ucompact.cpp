@@ -1,6 +1,7 @@
 #include "formats/ucompact.h"
 
-#include "platform/saidatexto.h"
+#include "platform/gravacao.h"
+#include "platform/sinais.h"
 #include "platform/xml/cp1252.h"
 
 #include <QDateTime>
@@ -11,7 +12,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSaveFile>
 #include <optional>
 #include <QtEndian>
 #include <cerrno>
@@ -507,13 +507,18 @@ QString TCompactFile::NomeArmazenado(const QString &caminho) const
     return nome;
 }
 
+QString TCompactFile::TextoInterrompido()
+{
+    return QStringLiteral("A operação foi interrompida pelo encerramento do programa.");
+}
+
 QString TCompactFile::DestinoRecusado(const QString &Arquivo, const QStringList &Protegidos)
 {
+    if (const QString recusa = ombrix::MotivoAlvoRecusado(Arquivo); !recusa.isEmpty())
+        return recusa;
     struct stat destino;
     if (::stat(QFile::encodeName(Arquivo).constData(), &destino) != 0)
         return {};
-    if (!S_ISREG(destino.st_mode))
-        return QStringLiteral("\"%1\" não é um arquivo comum: o pacote não pode ser gravado nele.").arg(Arquivo);
     for (const QString &p : Protegidos) {
         struct stat outro;
         if (::stat(QFile::encodeName(p).constData(), &outro) == 0 && outro.st_dev == destino.st_dev
@@ -539,14 +544,15 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         return falhe(recusa);
 
     inicieExecucao();
-    QSaveFile saida(Arquivo);
-    // The system's reason of the first write refused.
-    QString motivo;
-    bool ok = saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // The archive is written beside its target and replaces it only when whole
+    // (platform/gravacao.h); the system's reason of the first write refused is kept there.
+    ombrix::GravacaoArquivo gravacao(Arquivo);
+    QIODevice &saida = gravacao.Dispositivo();
+    bool ok = gravacao.Valida();
     if (ok) {
         QByteArray h(Magica, 4);
         poeU16(h, 0);
-        ok = ombrix::GraveTudo(saida, h, &motivo);
+        ok = gravacao.Grave(h);
     }
     const quint32 quantidade = quint32(Files.size());
     QByteArray bloco(TamanhoBloco, Qt::Uninitialized);
@@ -561,7 +567,9 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         } else if (QFileInfo(fonte).isDir()) {
             problema = QStringLiteral("É uma pasta, não um arquivo.");
         } else if (fonte.size() > TamanhoMaximoFonte) {
-            problema = QStringLiteral("Arquivo grande demais para o pacote.");
+            problema = QStringLiteral("Arquivo grande demais para o pacote: %1 bytes; o máximo é %2.")
+                           .arg(fonte.size())
+                           .arg(TamanhoMaximoFonte);
         } else {
             const QString armazenado = NomeArmazenado(caminho);
             const auto cod = CodifiqueCp1252(armazenado);
@@ -573,6 +581,11 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         avance();
         if (OnFileInfo)
             OnFileInfo(this, caminho, problema);
+        if (!problema.isEmpty() && RecusaArquivoIgnorado) {
+            ok = falhe(QStringLiteral("O arquivo \"%1\" não pôde ser guardado no pacote: %2 Nada foi gravado.")
+                           .arg(QFileInfo(caminho).fileName(), problema));
+            break;
+        }
         if (!problema.isEmpty())
             continue;
 
@@ -584,7 +597,7 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         if (MostreProgresso && m_progressoAberto)
             m_progresso->DefinaMaximo(m_passoBase + int(quantidade) + 1);
         const qint64 posicao = saida.pos();
-        if (!ombrix::GraveTudo(saida, monteCabecalho(e, nome), &motivo)) {
+        if (!gravacao.Grave(monteCabecalho(e, nome))) {
             ok = false;
             break;
         }
@@ -593,6 +606,10 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         qint64 lidos = 0;
         Codificador codificador;
         for (;;) {
+            if (ombrix::EncerramentoPorSinalPedido()) {
+                ok = falhe(TextoInterrompido());
+                break;
+            }
             const qint64 n = fonte.read(bloco.data(), Metodo == MetodoArmazenado ? TamanhoBloco - 1 : TamanhoBloco);
             if (n < 0) {
                 ok = falhe(QStringLiteral("Erro ao ler \"%1\": %2").arg(caminho, fonte.errorString()));
@@ -609,7 +626,7 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
                 codificador.codifique(p, n, pendente);
             if (pendente.size() >= TamanhoBloco) {
                 compactado += pendente.size();
-                if (!ombrix::GraveTudo(saida, pendente, &motivo)) {
+                if (!gravacao.Grave(pendente)) {
                     ok = false;
                     break;
                 }
@@ -621,7 +638,7 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         if (Metodo == MetodoPreditor)
             codificador.termine(pendente);
         compactado += pendente.size();
-        if (!ombrix::GraveTudo(saida, pendente, &motivo)) {
+        if (!gravacao.Grave(pendente)) {
             ok = false;
             break;
         }
@@ -633,14 +650,14 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         e.tamanhoCompactado = quint32(compactado);
         e.crc = quint32(crc);
         const qint64 fim = saida.pos();
-        ok = saida.seek(posicao) && ombrix::GraveTudo(saida, monteCabecalho(e, nome), &motivo) && saida.seek(fim);
+        ok = saida.seek(posicao) && gravacao.Grave(monteCabecalho(e, nome)) && saida.seek(fim);
+        if (!ok)
+            gravacao.Falha(saida.errorString());
     }
-    if (ok && !saida.commit())
+    if (ok && !gravacao.Conclua())
         ok = false;
-    if (!ok) {
-        falhe(QStringLiteral("Erro ao gravar o pacote \"%1\": %2").arg(Arquivo, motivo.isEmpty() ? saida.errorString() : motivo));
-        saida.cancelWriting();
-    }
+    if (!ok && m_erro.isEmpty())
+        falhe(QStringLiteral("Erro ao gravar o pacote \"%1\": %2").arg(Arquivo, gravacao.Erro()));
     termineExecucao();
     return ok;
 }
@@ -853,8 +870,12 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
         qint64 escritos = 0;
         bool excedeu = false;
         bool erroEscrita = false;
+        bool interrompida = false;
         Decodificador decodificador;
         while (restante > 0) {
+            // The program asked to end by the system stops here (a member may be large).
+            if ((interrompida = ombrix::EncerramentoPorSinalPedido()))
+                break;
             const qint64 n = arq.read(bloco.data(), std::min<qint64>(restante, TamanhoBloco));
             if (n <= 0)
                 break;
@@ -874,6 +895,12 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
                 break;
             }
             escritos += saidaBuf.size();
+        }
+        if (interrompida) {
+            provisoria.descarte();
+            descarteReservado();
+            resultado = falhe(TextoInterrompido());
+            break;
         }
         if (erroEscrita) {
             const QString motivo = saida.errorString();

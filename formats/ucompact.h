@@ -73,6 +73,10 @@ public:
     QStringList FilesExtractOrigem;
     // Report progress during a run (to the object given to DefinaProgresso).
     bool MostreProgresso = true;
+    // A source that cannot be packed (unreadable, too large for the archive's fields) fails
+    // the whole run, nothing written, instead of being left out: for a caller whose reader
+    // needs every file (the viewer package).
+    bool RecusaArquivoIgnorado = false;
 
     TFileInfo OnFileInfo;
     TNotifyEvent OnInicio;
@@ -126,6 +130,8 @@ public:
     static QString TextoInvalido();        // "Não é um arquivo válido!"
     static QString TextoVersao(const QString &versao);
     static QString TextoCrc();             // "Crc ERROR!!!"
+    // A run stopped by the system's end signal (the program ends): nothing is kept of it.
+    static QString TextoInterrompido();
     // A stored name (or any text read from an archive) as it may be shown in a message or
     // printed: control characters (below 0x20, DEL, 0x80-0x9F) are written escaped ("\x1B").
     static QString NomeVisivel(const QString &texto);

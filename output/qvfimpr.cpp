@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <cups/cups.h>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -360,17 +362,44 @@ void TfrmImpressao::MostreFonteEscolhida()
 
 namespace ombrix::relatorio {
 
-bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias)
+bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias, QString *Motivo)
 {
+    auto falha = [Motivo](const QString &Texto) {
+        if (Motivo)
+            *Motivo = Texto;
+        return false;
+    };
+    // The print service first: Qt hands the job to it at the end and says nothing when it
+    // is not there. A service that does not answer (not running), or that does not know
+    // the printer, prints nothing: said with its own reason. (A service that does not
+    // answer within 10 seconds counts as not answering.)
+    http_t *servico = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr);
+    if (!servico)
+        return falha(QStringLiteral("o serviço de impressão (CUPS, em %1) não respondeu: %2")
+                         .arg(QString::fromLocal8Bit(cupsServer()), QString::fromUtf8(cupsLastErrorString())));
+    const QByteArray nome = Impressora.toLocal8Bit();
+    cups_dest_t *destino = cupsGetNamedDest(servico, nome.constData(), nullptr);
+    const QString motivoDestino = QString::fromUtf8(cupsLastErrorString());
+    httpClose(servico);
+    if (!destino)
+        return falha(QStringLiteral("o serviço de impressão não conhece a impressora (%1)").arg(motivoDestino));
+    cupsFreeDests(1, destino);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(Impressora);
     if (!printer.isValid())
-        return false;
+        return falha(QStringLiteral("a impressora não pode ser aberta"));
     printer.setCopyCount(Copias);
     printer.setDocName(Documento.Titulo);
     printer.setFullPage(true);
     DesenheDocumento(printer, Documento);
-    return printer.printerState() != QPrinter::Error;
+    if (printer.printerState() == QPrinter::Error)
+        return falha(QStringLiteral("a impressão não pôde ser preparada"));
+    // The job went to the service on this thread as the painting ended: its answer is the
+    // last one of the service's library here.
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return falha(QStringLiteral("o serviço de impressão recusou o trabalho (%1)")
+                         .arg(QString::fromUtf8(cupsLastErrorString())));
+    return true;
 }
 
 bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai)

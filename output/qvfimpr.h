@@ -80,8 +80,11 @@ private:
 
 namespace ombrix::relatorio {
 // Prints the document on the printer of that name with that many copies (QPrinter, the
-// same renderer). False when the printer cannot be opened.
-bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias);
+// same renderer). False, with the reason in *Motivo, when the job did not reach the print
+// service: the service does not answer (not running) or does not know the printer, or it
+// refused the job.
+bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias,
+                         QString *Motivo = nullptr);
 // The printer set-up of the interactive edition (where "Imprimir em arquivo" gives a
 // PDF), then printing with what it chose. False when cancelled.
 bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai);

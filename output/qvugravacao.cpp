@@ -1,5 +1,6 @@
 #include "output/qvugravacao.h"
 
+#include "platform/gravacao.h"
 #include "platform/sinais.h"
 
 #include <QDateTime>
@@ -46,11 +47,6 @@ QString motivoPastaAusente(const QString &Pasta)
         c = acima;
     }
     return QStringLiteral("A pasta não existe: ") + QDir::toNativeSeparators(Pasta);
-}
-
-QString textoErro(const QFileDevice &f)
-{
-    return f.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
 }
 
 } // namespace
@@ -140,8 +136,14 @@ QString TArquivosDestino::Caminho(const QString &Final)
         Falha(m);
         return {};
     }
+    const QString final = QDir(m_pasta).filePath(fi.fileName());
+    // A device or a pipe under the name would be replaced by the file: refused at once.
+    if (const QString recusa = ombrix::MotivoAlvoRecusado(final); !recusa.isEmpty()) {
+        Falha(recusa);
+        return {};
+    }
     const QString aside = m_dir->filePath(fi.fileName());
-    m_finais << QDir(m_pasta).filePath(fi.fileName());
+    m_finais << final;
     m_asides << aside;
     return aside;
 }
@@ -155,35 +157,44 @@ bool TArquivosDestino::GraveDispositivo(const QString &Aside, const std::functio
 {
     if (!Valido() || Aside.isEmpty())
         return false;
-    QFile f(Aside);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Falha(textoErro(f));
-        return false;
-    }
-    const bool escreveu = Escreve(f);
-    // A writer that stopped for the program's end says so, not a failed write.
-    if (!escreveu)
-        Interrompido();
-    const bool descarregou = f.flush();
-    const bool semErro = f.error() == QFileDevice::NoError;
-    const QString motivo = textoErro(f);
-    f.close();
-    if (!escreveu || !descarregou || !semErro) {
-        Falha(semErro && escreveu ? QStringLiteral("Falha na gravação de ") + QFileInfo(Aside).fileName() : motivo);
-        return false;
-    }
-    return true;
+    // Each file through the suite's one writer (every write checked, synced): here the
+    // target is its place in the folder aside.
+    QString motivo;
+    const bool ok = ombrix::GraveArquivo(
+        Aside,
+        [&](QIODevice &d) {
+            // A writer that stopped for the program's end says so, not a failed write.
+            const bool escreveu = Escreve(d);
+            if (!escreveu)
+                Interrompido();
+            return escreveu;
+        },
+        &motivo);
+    if (!ok)
+        Falha(motivo);
+    return ok;
 }
 
 bool TArquivosDestino::Conclua()
 {
     if (!Valido())
         return false;
+    // Files written aside by other means (the table store writes by name) go down to the
+    // disk too before any of them replaces its target.
+    for (const QString &aside : std::as_const(m_asides)) {
+        if (QString motivo; !ombrix::SincronizeArquivo(aside, &motivo)) {
+            Falha(motivo + QStringLiteral(": ") + QDir::toNativeSeparators(aside));
+            return false;
+        }
+    }
     for (int i = 0; i < m_finais.size(); ++i) {
         const QByteArray de = QFile::encodeName(m_asides.at(i)), para = QFile::encodeName(m_finais.at(i));
-        if (::rename(de.constData(), para.constData()) != 0) {
-            Falha(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") +
-                  QDir::toNativeSeparators(m_finais.at(i)));
+        // What stands at the target now (it may have changed while the output was written).
+        QString recusa = ombrix::MotivoAlvoRecusado(m_finais.at(i));
+        if (recusa.isEmpty() && ::rename(de.constData(), para.constData()) != 0)
+            recusa = ombrix::TextoErroSistema(errno) + QStringLiteral(": ") + QDir::toNativeSeparators(m_finais.at(i));
+        if (!recusa.isEmpty()) {
+            Falha(recusa);
             for (int k = 0; k < i; ++k)
                 QFile::remove(m_finais.at(k));
             return false;

@@ -1,8 +1,10 @@
 #pragma once
 // Files of one output (a document, its pages, a table with its memo file) are written
-// aside, in a hidden folder beside the target, and moved over their names only when every
-// one of them was written whole: a folder without write permission, a full disk or a bad
-// file name end with a message and leave no half-written file under the target's name.
+// aside, in a hidden folder beside the target, each through the suite's one writer
+// (platform/gravacao.h: every write checked, synced), and moved over their names only when
+// every one of them was written whole: a folder without write permission, a full disk, a
+// bad file name or a target that is no regular file (a device, a pipe) end with a message
+// and leave no half-written file under the target's name.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

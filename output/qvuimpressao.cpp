@@ -1,9 +1,9 @@
 #include "output/qvuimpressao.h"
 
+#include "platform/gravacao.h"
 #include "platform/machine.h"
 
 #include <QPainter>
-#include <QFileInfo>
 #include <QPdfWriter>
 
 namespace ombrix::relatorio {
@@ -41,28 +41,31 @@ void DesenheDocumento(QPagedPaintDevice &Dispositivo, const TDocumentoRelatorio 
 
 bool GravePdf(const TDocumentoRelatorio &Documento, const QString &Arquivo, QString *Erro)
 {
-    QPdfWriter pdf(Arquivo);
-    pdf.setResolution(300);
-    pdf.setTitle(Documento.Titulo);
-    pdf.setCreator(QStringLiteral("Ombrix"));
-    if (Documento.Paginas.empty()) {
-        // An empty report still gives one blank page.
-        TDocumentoRelatorio vazio = Documento;
-        TPagina p;
-        p.Numero = 1;
-        p.Tamanho = Documento.Paisagem ? Documento.TamanhoPapel.transposed() : Documento.TamanhoPapel;
-        vazio.Paginas.push_back(p);
-        DesenheDocumento(pdf, vazio);
-    } else {
-        DesenheDocumento(pdf, Documento);
-    }
-    // QPdfWriter reports no errors of its own: the file must be there.
-    if (!QFileInfo::exists(Arquivo)) {
-        if (Erro)
-            *Erro = QStringLiteral("Não foi possível gravar ") + Arquivo;
-        return false;
-    }
-    return true;
+    QString motivo;
+    const bool ok = ombrix::GraveArquivo(
+        Arquivo,
+        [&Documento](QIODevice &Dispositivo) {
+            QPdfWriter pdf(&Dispositivo);
+            pdf.setResolution(300);
+            pdf.setTitle(Documento.Titulo);
+            pdf.setCreator(QStringLiteral("Ombrix"));
+            if (Documento.Paginas.empty()) {
+                // An empty report still gives one blank page.
+                TDocumentoRelatorio vazio = Documento;
+                TPagina p;
+                p.Numero = 1;
+                p.Tamanho = Documento.Paisagem ? Documento.TamanhoPapel.transposed() : Documento.TamanhoPapel;
+                vazio.Paginas.push_back(p);
+                DesenheDocumento(pdf, vazio);
+            } else {
+                DesenheDocumento(pdf, Documento);
+            }
+            return true;
+        },
+        &motivo);
+    if (!ok && Erro)
+        *Erro = QStringLiteral("Não foi possível gravar ") + Arquivo + QStringLiteral(": ") + motivo;
+    return ok;
 }
 
 QString MensagemImpressoraAusente(const QString &Impressora)
@@ -70,9 +73,10 @@ QString MensagemImpressoraAusente(const QString &Impressora)
     return QStringLiteral("Impressora: ") + Impressora + QStringLiteral(" Não encontrada!");
 }
 
-QString MensagemFalhaImpressao(const QString &Impressora)
+QString MensagemFalhaImpressao(const QString &Impressora, const QString &Motivo)
 {
-    return QStringLiteral("Não foi possível imprimir na impressora ") + Impressora + QStringLiteral(".");
+    return QStringLiteral("Não foi possível imprimir na impressora ") + Impressora
+           + (Motivo.isEmpty() ? QString() : QStringLiteral(": ") + Motivo) + QStringLiteral(".");
 }
 
 TResultadoImpressao ImprimaPorNome(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias,
@@ -85,7 +89,10 @@ TResultadoImpressao ImprimaPorNome(const TDocumentoRelatorio &Documento, const Q
     }
     if (Copias <= 0)
         return r;
-    r.Impresso = Destino && Destino(Documento, Impressora, Copias);
+    QString motivo;
+    r.Impresso = Destino && Destino(Documento, Impressora, Copias, &motivo);
+    if (!r.Impresso)
+        r.Mensagem = MensagemFalhaImpressao(Impressora, motivo);
     return r;
 }
 

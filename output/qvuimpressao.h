@@ -26,14 +26,17 @@ struct TResultadoImpressao {
 // The message of a printer the system does not list.
 QString MensagemImpressoraAusente(const QString &Impressora);
 
-// The message of a listed printer that did not take the job.
-QString MensagemFalhaImpressao(const QString &Impressora);
+// The message of a listed printer that did not take the job, with the reason when known:
+// "Não foi possível imprimir na impressora X: motivo."
+QString MensagemFalhaImpressao(const QString &Impressora, const QString &Motivo = {});
 
 // Prints Documento on the printer named Impressora with Copias copies through Destino
-// (which draws on the real device). A name the machine's printer list lacks gives the
-// "Impressora: ... Não encontrada!" message and prints nothing; 0 copies or less print
-// nothing, silently.
-using TDestinoImpressao = std::function<bool(const TDocumentoRelatorio &, const QString &Impressora, int Copias)>;
+// (which draws on the real device and says why it failed). A name the machine's printer
+// list lacks gives the "Impressora: ... Não encontrada!" message and prints nothing; a
+// job the printer did not take gives MensagemFalhaImpressao with Destino's reason; 0
+// copies or less print nothing, silently.
+using TDestinoImpressao =
+    std::function<bool(const TDocumentoRelatorio &, const QString &Impressora, int Copias, QString *Motivo)>;
 TResultadoImpressao ImprimaPorNome(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias,
                                    const TDestinoImpressao &Destino);
 

@@ -1,10 +1,10 @@
 #include "platform/inifile.h"
+#include "platform/gravacao.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <QStringDecoder>
 
@@ -356,25 +356,9 @@ bool IniFile::UpdateFile(QString *error)
         return fail(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));
     // A private file holds a secret: it is made readable by its owner only each time it is
     // written, also when it existed with wider permissions. Other files keep theirs.
-    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (privateFile && fi.exists() && !QFile::setPermissions(m_fileName, ownerOnly))
-        return fail(QStringLiteral("Não foi possível proteger o arquivo %1").arg(m_fileName));
-    QSaveFile f(m_fileName);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
-    if (privateFile)
-        f.setPermissions(ownerOnly);
-    const QByteArray data = serialize();
-    if (f.write(data) != data.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
+    QString why;
+    if (!GraveArquivo(m_fileName, serialize(), &why, privateFile ? AcessoArquivo::Privado : AcessoArquivo::Comum))
         return fail(why);
-    }
-    if (!f.commit())
-        return fail(f.errorString());
-    if (privateFile)
-        QFile::setPermissions(m_fileName, ownerOnly);
     m_modified = false;
     m_error.clear();
     return true;

@@ -1,15 +1,19 @@
 #include "platform/paths.h"
 
+#include "platform/gravacao.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,22 +151,102 @@ QString programIniPath()
     return configDir() + name;
 }
 
+namespace {
+// Opens a folder and takes its lock without waiting; -1 when it is held elsewhere or
+// cannot be opened.
+int lockFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+const QStringList &workFolderKinds()
+{
+    static const QStringList kinds{QStringLiteral("pacote-"), QStringLiteral("ox_col_"), QStringLiteral("arq-")};
+    return kinds;
+}
+
+struct WorkFolder::Data {
+    std::unique_ptr<QTemporaryDir> dir;
+    int fd = -1;
+    QString error;
+};
+
+WorkFolder::WorkFolder(const QString &Kind) : d(std::make_unique<Data>())
+{
+    removeAbandonedWorkFolders();
+    const QString root = privateTempDir(&d->error);
+    if (root.isEmpty())
+        return;
+    for (int attempt = 0; attempt < 10 && d->fd < 0; ++attempt) {
+        auto dir = std::make_unique<QTemporaryDir>(root + Kind + QString::number(QCoreApplication::applicationPid())
+                                                   + QStringLiteral("-XXXXXX"));
+        if (!dir->isValid()) {
+            d->error = dir->errorString();
+            return;
+        }
+        const int fd = lockFolder(dir->path());
+        if (fd < 0)
+            continue;  // another program's sweep holds it: take a new one
+        // A sweep may have removed the folder between its creation and the lock.
+        struct stat opened {}, now {};
+        if (::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(dir->path()).constData(), &now) != 0
+            || opened.st_ino != now.st_ino || opened.st_dev != now.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        d->fd = fd;
+        d->dir = std::move(dir);
+    }
+    if (d->fd < 0 && d->error.isEmpty())
+        d->error = QStringLiteral("pasta ocupada");
+}
+
+WorkFolder::~WorkFolder()
+{
+    d->dir.reset();  // removes the folder and all it holds
+    if (d->fd >= 0)
+        ::close(d->fd);
+}
+
+bool WorkFolder::isValid() const { return d->fd >= 0; }
+QString WorkFolder::path() const { return d->dir ? d->dir->path() : QString(); }
+QString WorkFolder::filePath(const QString &Name) const { return d->dir ? d->dir->filePath(Name) : QString(); }
+QString WorkFolder::error() const { return QStringLiteral("Não foi possível criar uma pasta temporária: ") + d->error; }
+
+int removeAbandonedWorkFolders()
+{
+    const QString root = privateTempDir();
+    if (root.isEmpty())
+        return 0;
+    QStringList patterns;
+    for (const QString &k : workFolderKinds())
+        patterns << k + QLatin1Char('*');
+    int removed = 0;
+    const QStringList names =
+        QDir(root).entryList(patterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &n : names) {
+        const QString folder = root + n;
+        const int fd = lockFolder(folder);
+        if (fd < 0)
+            continue;  // a living program holds it
+        if (QDir(folder).removeRecursively())
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
 bool writePrivateFile(const QString &path, const QByteArray &data, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(data);
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return GraveArquivo(path, data, error, AcessoArquivo::Privado);
 }
 
 QString fromStoredPath(const QString &stored)

@@ -12,6 +12,8 @@
 // Tests and the demo can move everything with OMBRIX_HOME (a folder that then holds
 // tmp/, cache/, config/, data/ and run/).
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 namespace ombrix::paths {
 
@@ -38,6 +40,40 @@ QString programBaseName();
 // The program's configuration file: "<base>.Ini" beside the program when it exists,
 // otherwise in configDir().
 QString programIniPath();
+
+// A work folder of this run in the private temporary folder, named after its kind, the
+// process and a random part ("pacote-4711-Ab12Cd"), mode 0700. The run holds a lock on it
+// while it lives and removes it, with all it holds, when it goes. A folder whose run ended
+// before it could clean up (killed, crashed) is held by nobody: the next program that
+// starts removes it (removeAbandonedWorkFolders).
+class WorkFolder
+{
+public:
+    // Kind: one of workFolderKinds().
+    explicit WorkFolder(const QString &Kind);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    bool isValid() const;
+    QString path() const;
+    QString filePath(const QString &Name) const;
+    // "Não foi possível criar uma pasta temporária: ..."
+    QString error() const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// The kinds of work folders ("pacote-", "ox_col_", "arq-"): the sweep looks at these names
+// alone.
+const QStringList &workFolderKinds();
+
+// Removes the work folders that runs of ended programs of this user left in the private
+// temporary folder; the folders of running programs stay (they hold their lock). Every
+// program calls it as it starts; a new work folder's run calls it too. Gives the number of
+// folders removed.
+int removeAbandonedWorkFolders();
 
 // Creates a file that only the owner can read and write (secrets). True on success.
 bool writePrivateFile(const QString &path, const QByteArray &data, QString *error = nullptr);

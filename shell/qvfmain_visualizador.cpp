@@ -12,6 +12,7 @@
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/sinais.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -111,7 +112,8 @@ void TfrmLogoAppForm::InicieQuorviaVisualizador()
     QString erro = QStringLiteral("Não foi possível abrir o arquivo \"") + CaminhoPacote + QStringLiteral("\".");
     if (!m_extensoes.AbridorPacote ||
         !m_extensoes.AbridorPacote(*this, CaminhoPacote, QFileInfo(CaminhoPacote).completeBaseName(), &erro)) {
-        if (!erro.isEmpty())
+        // Stopped by the system's end signal: the program ends without a box to answer.
+        if (!erro.isEmpty() && !ombrix::EncerramentoPorSinalPedido())
             MensagemLocal(erro, TTipoMensagem::Erro);
         logInicio(QStringLiteral("InicieQuorvia - Erro"));
         m_fechando = true;

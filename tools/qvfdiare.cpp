@@ -2,6 +2,7 @@
 
 #include "core/qvfmensageiro.h"
 #include "platform/erro.h"
+#include "platform/gravacao.h"
 #include "platform/interaction.h"
 #include "tools/qvccomuns.h"
 #include "tools/qvudiare.h"
@@ -143,11 +144,10 @@ void TfrmDiaRelacionamento::btSalvaClick()
         return;
     if (QFileInfo(arquivo).suffix().isEmpty())
         arquivo += QStringLiteral(".txt");
-    QFile f(arquivo);
     QString texto = Memo->toPlainText();
     texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto.toUtf8()) < 0 || !f.flush())
-        MostraMensagem(f.errorString(), QStringLiteral("Erro"), TTipoMensagem::Erro);
+    if (QString erro; !ombrix::GraveArquivo(arquivo, texto.toUtf8(), &erro))
+        MostraMensagem(erro, QStringLiteral("Erro"), TTipoMensagem::Erro);
 }
 
 void TfrmDiaRelacionamento::brIniciaClick()

@@ -4,6 +4,7 @@
 #include "core/qvuesperabanco.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvufnger_log.h"
+#include "platform/paths.h"
 #include "platform/sinais.h"
 #include "tools/qvfsenha.h"
 
@@ -32,6 +33,9 @@ void TInicioFerramenta::GravaLogin(const TfrmSenha &Senha)
 
 void InstalaEncerramentoFerramenta(std::function<void()> Fecha)
 {
+    // Every tool calls this as it starts: the work folders that killed runs of any program
+    // left behind go first.
+    ombrix::paths::removeAbandonedWorkFolders();
     ombrix::InstalaEncerramentoPorSinal([Fecha = std::move(Fecha)](int Sinal) {
         GravaLog(QStringLiteral("Encerramento pedido pelo sistema (") + QLatin1String(ombrix::NomeSinal(Sinal)) +
                      QLatin1Char(')'),

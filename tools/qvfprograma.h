@@ -22,6 +22,7 @@ struct TInicioFerramenta {
 // Ends the tool on the system's request (SIGTERM, Ctrl+C) as closing its window does, but
 // without asking: the boxes and dialogs open are dismissed from the topmost down, and then
 // Fecha (when given) closes the main window. Call once the application object exists, and
-// Reinstala after each login (a database client may take the signals over).
+// Reinstala after each login (a database client may take the signals over). It first removes
+// the work folders that killed runs left (ombrix::paths::removeAbandonedWorkFolders).
 void InstalaEncerramentoFerramenta(std::function<void()> Fecha = {});
 void ReinstalaEncerramentoFerramenta();

@@ -1,6 +1,7 @@
 #include "tools/qvuscript.h"
 
 #include "platform/erro.h"
+#include "platform/gravacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,14 +272,11 @@ QString NomeArquivoScript(const QString &Codigo)
 
 void SalvaScript(const QStringList &Linhas, const QString &Arquivo)
 {
-    QFile f(Arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ombrix::Erro(f.errorString());
     QByteArray b;
     for (const QString &l : Linhas)
         b += l.toUtf8() + '\n';
-    if (f.write(b) != b.size() || !f.flush())
-        throw ombrix::Erro(f.errorString());
+    if (QString erro; !ombrix::GraveArquivo(Arquivo, b, &erro))
+        throw ombrix::Erro(erro);
 }
 
 QStringList GeraScriptTodas(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto, const QString &Pasta)

@@ -3,7 +3,6 @@
 #include "core/qvdmain.h"
 #include "core/qvucache.h"
 #include "core/qvuconfig.h"
-#include "core/qvuexecconsulta.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupreferencias.h"
 #include "core/qvuprefixos.h"
@@ -18,9 +17,9 @@
 #include "platform/erro.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
-#include "platform/sinais.h"
 #include "query/qvuconsultacli.h"
 #include "query/qvudicionario.h"
+#include "query/qvuencerramento.h"
 #include "query/qvuassistente.h"
 #include "query/qvuexecucao.h"
 #include "query/qvuexecucaofinal.h"
@@ -28,7 +27,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTextStream>
 
 #include <optional>
@@ -85,49 +83,6 @@ void abraCacheLocal(TdmLogoAppForm &Modulo, const QString &Pasta)
         t.first->open();
     }
 }
-
-// The system's end signal (SIGTERM, Ctrl+C) during the run: the statement that runs, or
-// the one about to run, is stopped on the server (as Dravik's tasks stop theirs, Firebird
-// included), so that it never goes on waiting there (for a lock, say) after the program;
-// the run then ends as cancelled, exit status 1, and its temporary folder goes with it.
-// The login's waits are cut by the watcher of waits on the database (core/qvuesperabanco.h).
-class TEncerramentoConsulta
-{
-public:
-    explicit TEncerramentoConsulta(QTextStream &Erros)
-    {
-        ombrix::InstalaEncerramentoPorSinal([this, &Erros](int Sinal) {
-            const QString texto = QStringLiteral("Encerramento pedido pelo sistema (") +
-                                  QLatin1String(ombrix::NomeSinal(Sinal)) + QStringLiteral(").");
-            GravaLog(texto, true, true);
-            Erros << texto << Qt::endl;
-            if (m_executor)
-                m_executor->encerra();
-        });
-    }
-    ~TEncerramentoConsulta() { ombrix::InstalaEncerramentoPorSinal({}); }
-    TEncerramentoConsulta(const TEncerramentoConsulta &) = delete;
-    TEncerramentoConsulta &operator=(const TEncerramentoConsulta &) = delete;
-
-    // How the run waits for its statement: the runner in an event loop, which hears the
-    // signal; a signal that came before the statement started stops it as it starts.
-    TAbreConsulta Abertura()
-    {
-        return [this](Dataset &Destino, const TPedidoConsulta &Pedido) {
-            const auto fim = qScopeGuard([this] { m_executor = nullptr; });
-            return AbreConsultaAguardando(Destino, Pedido, [this](TExecutorConsulta &Executor) {
-                m_executor = &Executor;
-                QObject::connect(&Executor, &TExecutorConsulta::iniciado, &Executor, [&Executor] {
-                    if (ombrix::EncerramentoPorSinalPedido())
-                        Executor.encerra();
-                });
-            });
-        };
-    }
-
-private:
-    TExecutorConsulta *m_executor = nullptr;
-};
 
 // The captions of the result's fields as the grid shows them.
 QHash<QString, QString> legendasDoResultado(const Dataset &Dados)
@@ -188,7 +143,7 @@ TSelecaoColunas selecaoDaGrade(const TRegistroPropColuna &Registro, const TPrefi
 
 // A saved analysis run without windows: its statement, then its rows.
 int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConexaoAntecipada *Antecipada,
-                   const TDicionario &Dicionario, TEncerramentoConsulta &Encerramento, QTextStream &Saida)
+                   const TDicionario &Dicionario, TEncerramentoSemJanela &Encerramento, QTextStream &Saida)
 {
     TDocumentoAnalise doc;
     if (QString erro; !LeiaAnaliseExecucao(o.Analise, &Dicionario, doc, &erro))
@@ -247,7 +202,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
                        const std::function<QString()> &LeEntrada)
 {
     TMensageiroTexto mensagens(Erros);
-    TEncerramentoConsulta encerramento(Erros);
+    TEncerramentoSemJanela encerramento(Erros);
     try {
         const TOpcoesConsultaCli o = LeOpcoesConsultaCli(Argumentos, LeEntrada);
         if (o.Ajuda) {

@@ -2,6 +2,7 @@
 // statement and the rows (see query/qvuconsultacli.h for the options).
 #include "core/qvufnger_tipos.h"
 #include "editions/consulta/consulta.h"
+#include "platform/paths.h"
 #include "platform/traducaoqt.h"
 #include "query/qvuconsultacli.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     ombrix::installQtTranslations();
+    // Work folders that killed runs of any program left behind.
+    ombrix::paths::removeAbandonedWorkFolders();
     DefineEdicao(TEdicao::OmbrixBI);
     QTextStream saida(stdout);
     QTextStream erros(stderr);

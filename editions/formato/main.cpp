@@ -1,9 +1,12 @@
 // ombrix_formato: reads a saved analysis (XML format or version 1) and prints it as
 // readable text; with --regrava SAIDA it also writes it back in the XML format.
 //   ombrix_formato ARQUIVO [--regrava SAIDA]
-// Exit code 0 on success, 1 when the file is refused (the reader's message on stderr),
-// 2 on wrong arguments or when the output cannot be written.
+// Exit code 0 on success, 1 when the file is refused (the reader's message on stderr) or
+// the program was asked to end, 2 on wrong arguments or when the output cannot be written
+// (the earlier file at SAIDA then stays as it was).
 #include "formats/qvuanalise_grava.h"
+#include "platform/paths.h"
+#include "platform/sinais.h"
 #include "platform/traducaoqt.h"
 #include "platform/saidatexto.h"
 
@@ -14,6 +17,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     ombrix::installQtTranslations();
+    // Work folders that killed runs of any program left behind.
+    ombrix::paths::removeAbandonedWorkFolders();
+    // The end signal is heard from the start: the work stops before the output is written
+    // (a write under way completes or leaves the earlier file), exit status 1.
+    ombrix::InstalaEncerramentoPorSinal([](int) {});
     QTextStream saida(stdout);
     QTextStream erros(stderr);
     QStringList args = QCoreApplication::arguments();
@@ -43,6 +51,10 @@ int main(int argc, char *argv[])
     if (QString erro; !ombrix::EnvieTexto(saida, &erro)) {
         erros << "Não foi possível escrever a descrição: " << erro << "\n";
         return 2;
+    }
+    if (ombrix::EncerramentoPorSinalPedido()) {
+        erros << "Encerramento pedido pelo sistema: nada foi gravado.\n";
+        return 1;
     }
     if (!regrava.isEmpty()) {
         QString erro;

@@ -1,4 +1,5 @@
 #include "editions/workstation/empacota.h"
+#include "editions/workstation/pacote.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfalha.h"
@@ -19,7 +20,9 @@
 #include "platform/erro.h"
 #include "platform/saidatexto.h"
 #include "platform/xml/xmlpath.h"
+#include "platform/paths.h"
 #include "query/qvudicionario.h"
+#include "query/qvuencerramento.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -76,6 +79,12 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     DefineEdicao(TEdicao::OmbrixBI);
     EscolhaPlataformaSemJanela();
     TAplicacaoOmbrix app(argc, argv);
+    // The end signal is heard from the start: the statement is stopped on the server and
+    // the work folders go with the program (exit 1, nothing written).
+    QTextStream erros(stderr);
+    TEncerramentoSemJanela encerramento(erros);
+    // Work folders that killed runs of any program left behind.
+    ombrix::paths::removeAbandonedWorkFolders();
     const TArgumentosEmpacota argumentos = LeArgumentosEmpacota(QCoreApplication::arguments().mid(1),
                                                                 [] { return QTextStream(stdin).readLine(); });
     const QStringList &arquivos = argumentos.Arquivos, &login = argumentos.Login;
@@ -128,7 +137,10 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     e.Execucao.UsuarioKill = puConfiguracoes.UsuarioKill;
     e.Execucao.SenhaKill = puConfiguracoes.SenhaKill;
     e.Execucao.PreparaSessao = sessao.Sessao().PreparaSessaoTrabalho();
+    e.Execucao.Abre = encerramento.Abertura();
     const TAnaliseExecutada r = ExecuteAnalise(doc, e);
+    if (encerramento.Pedido())
+        return falha(QStringLiteral("o pacote não foi gerado: o programa foi encerrado pelo sistema."));
     if (!r.Ok)
         return falha(r.Erro.isEmpty() ? QStringLiteral("a consulta do formato \"") + QFileInfo(analise).fileName()
                                             + QStringLiteral("\" não foi executada.")
@@ -137,7 +149,7 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     TdmLogoAppForm &dm = sessao.Modulo();
     const ombrix::pacote::TConteudoPacote conteudo = ConteudoPacoteAnalise(
         doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios}, sessao.Sessao().NomeEmpresa());
-    if (!ombrix::pacote::GravePacote(pacote, conteudo, &erro))
+    if (!ombrix::pacote::GravePacote(pacote, conteudo, &erro, LimitesPacoteConfigurados()))
         return falha(erro);
     QTextStream saida(stdout);
     saida << "Pacote gerado: " << pacote << '\n';

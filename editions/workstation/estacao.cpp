@@ -186,8 +186,8 @@ void PreparaEstacao()
     // The lower layers write their lines through the program's diagnostic log.
     ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });
     DefinaLogCaminhosXml([](const QString &m) { GravaLog(m); });
-    // Package folders that a killed run of any edition left behind.
-    ombrix::pacote::LimpePastasPacoteAbandonadas();
+    // Work folders that a killed run of any program left behind.
+    ombrix::paths::removeAbandonedWorkFolders();
 }
 
 TExtensoesForm ExtensoesPrograma()

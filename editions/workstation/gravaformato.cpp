@@ -22,13 +22,13 @@
 #include "output/qvumenusexportacao.h"
 #include "output/qvusaida.h"
 #include "platform/dataset/dataset.h"
+#include "platform/gravacao.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -106,11 +106,7 @@ QString escolhaAlvo(TServicosShell &Form, const TAnalise &Analise, const QString
 
 bool graveTexto(const QString &Caminho, const QString &Texto, QString *Erro)
 {
-    QSaveFile f(Caminho);
-    if (f.open(QIODevice::WriteOnly) && f.write(Texto.toUtf8()) >= 0 && f.commit())
-        return true;
-    *Erro = f.errorString();
-    return false;
+    return ombrix::GraveArquivo(Caminho, Texto.toUtf8(), Erro);
 }
 
 // Asks before a spreadsheet of more rows than the program that reads it takes.
@@ -138,9 +134,8 @@ bool graveAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Alvo, 
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
             return false;
         }
-        // The package holds the analysis as it stands: nothing is left to save.
-        Analise.Alteracoes.MarcaFormatoAlterado(false);
-        Analise.Alteracoes.MarcaCuboAlterado(false);
+        // The package is a copy: the open analysis's own file did not receive the changes,
+        // so they stay marked and leaving the result still asks before they are lost.
         return true;
     }
     if (!GraveArquivoAnalise(Alvo, d, &erro)) {
@@ -194,8 +189,12 @@ bool exporte(TfrmLogoAppForm &Form, TAnalise &Analise, TAcaoSalvar Acao, const Q
     case TAcaoSalvar::GraficoCuboJpeg: {
         auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
         const QImage grafico = p ? p->ImagemGraficoAtual() : QImage();
-        if (grafico.isNull() || !grafico.save(Alvo, "JPEG", 95)) {
+        if (grafico.isNull()) {
             falha(Form, QStringLiteral("JPEG"));
+            return false;
+        }
+        if (!ombrix::GraveArquivo(Alvo, [&grafico](QIODevice &d) { return grafico.save(&d, "JPEG", 95); }, &erro)) {
+            falha(Form, erro);
             return false;
         }
         return true;

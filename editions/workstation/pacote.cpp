@@ -191,6 +191,18 @@ bool cabemVirtuais(const pk::TConteudoPacote &C, const std::vector<int> &Gravada
 
 } // namespace
 
+ombrix::pacote::TLimitesPacote LimitesPacoteConfigurados()
+{
+    // "PACOTE_MAXIMO_MB" of section "GERAL": the most memory, in MB, a package may need.
+    pk::TLimitesPacote limites;
+    const ombrix::IniFile configuracao(ArquivoConfiguracao());
+    limites.MaximoBytes = qint64(std::max(1, configuracao.ReadInteger(QStringLiteral("GERAL"),
+                                                                      QStringLiteral("PACOTE_MAXIMO_MB"),
+                                                                      int(pk::TLimitesPacote::MaximoPadraoMB))))
+                          * 1024 * 1024;
+    return limites;
+}
+
 bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocumentoAnalise &Doc,
                         const QString &Caminho, QString *Erro)
 {
@@ -267,7 +279,7 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
     c.Grade = std::shared_ptr<Dataset>(Analise.Resultado.qr_SQLGrid, [](Dataset *) {});
     c.Formato = EscrevaAnaliseXml(Doc);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - CompacteFin"));
-    if (!pk::GravePacote(Caminho, c, Erro))
+    if (!pk::GravePacote(Caminho, c, Erro, LimitesPacoteConfigurados()))
         return false;
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Fim"));
     return true;
@@ -282,13 +294,7 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
         return false;
     }
     pk::TConteudoPacote c;
-    // "PACOTE_MAXIMO_MB" of section "GERAL": the most memory, in MB, a package may need.
-    pk::TLimitesPacote limites;
-    const ombrix::IniFile configuracao(ArquivoConfiguracao());
-    limites.MaximoBytes = qint64(std::max(1, configuracao.ReadInteger(QStringLiteral("GERAL"),
-                                                                      QStringLiteral("PACOTE_MAXIMO_MB"),
-                                                                      int(pk::TLimitesPacote::MaximoPadraoMB))))
-                          * 1024 * 1024;
+    const pk::TLimitesPacote limites = LimitesPacoteConfigurados();
     if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }, limites))
         return false;
     // The analysis member is read as a file of its own is (a byte-order mark, the

@@ -2,6 +2,7 @@
 // Viewer data packages (".QVD") in the workstation: the open analysis together with its
 // result rows, written by the save flow and opened without any database (OmbrixBI's
 // format library and "Abrir", and Selvane's start-up).
+#include "formats/qvupacote.h"
 #include "platform/erro.h"
 
 #include <QString>
@@ -10,6 +11,10 @@
 class TServicosShell;
 class TAnalise;
 struct TDocumentoAnalise;
+
+// What a package may cost in memory on this machine ("PACOTE_MAXIMO_MB" of section
+// "GERAL"): the reader refuses a package beyond it, and the writers refuse to write one.
+ombrix::pacote::TLimitesPacote LimitesPacoteConfigurados();
 
 // Writes the analysis document and the current result as a package at Caminho. False,
 // with the message in *Erro, when nothing could be written (no file is left behind).

@@ -314,8 +314,6 @@ void Imprima(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const QSt
         const TResultadoImpressao r = ImprimaPorNome(*p->Documento(), impressora, copias, ImprimaNaImpressora);
         if (!r.Mensagem.isEmpty())
             Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
-        else if (!r.Impresso && copias > 0)
-            Form.MensagemLocal(MensagemFalhaImpressao(impressora), TTipoMensagem::Erro);
         return;
     }
     if (Form.ImpressaoPropria(Form.PaginaAtual(), Sender, Impressora, Copias))

@@ -25,6 +25,18 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, in
 {
     *CodigoSaida = 0;
 
+    // Asked to end by the system (SIGTERM, Ctrl+C), from the start: while the package is
+    // read its reader stops at its next step and the program ends without a window, its
+    // folders removed; once the window is up every event loop ends, as when the window is
+    // closed but without asking, and the run's folder goes with the form. Exit status 0
+    // either way, as for a closed window.
+    ombrix::InstalaEncerramentoPorSinal([](int Sinal) {
+        GravaLog(QStringLiteral("Encerramento pedido pelo sistema (") + QLatin1String(ombrix::NomeSinal(Sinal))
+                     + QLatin1Char(')'),
+                 true, true);
+        QCoreApplication::exit(0);
+    });
+
     // 1. Default printer
     if (!ExisteImpressoraOuAvisa()) {
         *CodigoSaida = 1;
@@ -44,7 +56,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, in
         CriaRegistrado(Extensoes, QString::fromLatin1(classe), principal.get());
     principal->InicieQuorvia();
     if (principal->Fechando()) {
-        *CodigoSaida = 1;
+        *CodigoSaida = ombrix::EncerramentoPorSinalPedido() ? 0 : 1;
         return nullptr;
     }
 
@@ -53,13 +65,5 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, in
         principal->setGeometry(tela->availableGeometry());
     principal->showMaximized();
 
-    // 5. Asked to end by the system (SIGTERM, Ctrl+C): every event loop ends, as when the
-    // window is closed but without asking, and the run's folder goes with the form.
-    ombrix::InstalaEncerramentoPorSinal([](int Sinal) {
-        GravaLog(QStringLiteral("Encerramento pedido pelo sistema (") + QLatin1String(ombrix::NomeSinal(Sinal))
-                     + QLatin1Char(')'),
-                 true, true);
-        QCoreApplication::exit(0);
-    });
     return principal;
 }

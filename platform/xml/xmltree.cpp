@@ -2,11 +2,14 @@
 
 #include "platform/xml/erros.h"
 #include "platform/xml/xmlwriter.h"
+#include "platform/gravacao.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
+#include <QLocale>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 namespace ombrix::xml {
 
@@ -364,13 +367,54 @@ QByteArray XDocument::salve() const
 
 bool XDocument::salveArquivo(const QString &caminho, QString *erro) const
 {
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(salve()) < 0 || !f.commit()) {
+    const QByteArray bytes = salve();
+    if (const QString limite = LimiteExcedido(bytes); !limite.isEmpty()) {
         if (erro)
-            *erro = f.errorString();
+            *erro = limite;
         return false;
     }
-    return true;
+    return GraveArquivo(caminho, bytes, erro);
+}
+
+QString XDocument::LimiteExcedido(QByteArrayView bytes)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    if (bytes.size() > TamanhoMaximoArquivo)
+        return QStringLiteral("O documento XML teria %1 bytes, mais do que os %2 (%3 MB) que a leitura aceita.")
+            .arg(br.toString(qint64(bytes.size())), br.toString(TamanhoMaximoArquivo))
+            .arg(TamanhoMaximoArquivo / (1024 * 1024));
+    // Counted as the reader counts them: every start tag is an element (an empty one
+    // too), one level below the element it stands in.
+    qint64 elementos = 0;
+    int nivel = 0;
+    const char *p = bytes.data();
+    const char *const fim = p + bytes.size();
+    while (p < fim) {
+        const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(fim - p)));
+        if (!lt || lt + 1 >= fim)
+            break;
+        p = lt + 1;
+        if (*p == '/') {
+            --nivel;
+            continue;
+        }
+        if (*p == '?' || *p == '!')
+            continue;
+        const char *gt = static_cast<const char *>(std::memchr(p, '>', size_t(fim - p)));
+        if (!gt)
+            break;
+        if (++elementos > ElementosMaximos)
+            return QStringLiteral("O documento XML teria mais de %1 elementos, o máximo que a leitura aceita.")
+                .arg(br.toString(ElementosMaximos));
+        if (nivel + 1 > ProfundidadeMaxima)
+            return QStringLiteral("O documento XML teria elementos aninhados em mais de %1 níveis, o máximo que a "
+                                  "leitura aceita.")
+                .arg(ProfundidadeMaxima);
+        if (gt[-1] != '/')
+            ++nivel;
+        p = gt + 1;
+    }
+    return {};
 }
 
 } // namespace ombrix::xml

@@ -8,6 +8,7 @@
 // Reading takes time in proportion to the file and memory within a fixed bound (see the
 // limits of XDocument).
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -94,7 +95,15 @@ public:
 
     // Writes the document in its encoding (see xmlwriter.h).
     QByteArray salve() const;
+    // Writes the file through the suite's one writer; a document that carregue would
+    // refuse (LimiteExcedido) is not written.
     bool salveArquivo(const QString &caminho, QString *erro = nullptr) const;
+
+    // Why carregue would refuse these bytes as our writer writes them (more bytes, more
+    // elements or deeper nesting than it reads), naming the limit; empty when it reads
+    // them. A writer asks before it reports a file written. (Every "<" of a document of
+    // ours opens a tag: texts carry "&lt;".)
+    static QString LimiteExcedido(QByteArrayView bytes);
 
 private:
     std::unique_ptr<XNode> m_raiz;

@@ -4,7 +4,9 @@
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
+#include "tests/common/discocheio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -12,6 +14,11 @@
 #include <QTranslator>
 #include <QtTest>
 #include <tuple>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -806,6 +813,99 @@ private slots:
         QCOMPARE(log.size(), 2);
         QVERIFY(log[0].startsWith(QStringLiteral("_CarregueRegras - Regra 2 do formato")));
         QVERIFY(log[1].startsWith(QStringLiteral("_CarregueRegras - Regra 3 do formato")));
+    }
+
+    // An analysis its own reader would refuse is not written: the writer names the limit
+    // and the earlier file stays. Texts that grow when escaped ("&gt;", "&#8364;") pass the
+    // reader's size; short rules pass its count of elements.
+    void analiseAlemDoLimiteNaoGravada_data()
+    {
+        QTest::addColumn<QString>("comentario");
+        QTest::addColumn<int>("regras");
+        QTest::addColumn<QString>("limite");
+        QTest::newRow("maiores") << QString(20'000'000, QLatin1Char('>')) << 0 << "67.108.864";
+        QTest::newRow("euros") << QString(10'000'000, QChar(0x20AC)) << 0 << "67.108.864";
+        QTest::newRow("regras") << QString() << 49'000 << "200.000 elementos";
+    }
+    void analiseAlemDoLimiteNaoGravada()
+    {
+        QFETCH(QString, comentario);
+        QFETCH(int, regras);
+        QFETCH(QString, limite);
+        TDocumentoAnalise d = NovaAnalise(TEdicaoFormato::Lumera);
+        d.Consulta.Comentario = comentario;
+        TRegraAnalise r;
+        r.Coluna = QStringLiteral("PEDI.VALOR");
+        r.Operador = QStringLiteral(">");
+        for (int i = 0; i < regras; ++i)
+            d.Regras << r;
+        const QByteArray bytes = EscrevaAnaliseXml(d);
+        QVERIFY2(LimiteAnaliseExcedido(bytes).contains(limite), qPrintable(LimiteAnaliseExcedido(bytes)));
+        // What the writer refuses, the reader refuses too.
+        TDocumentoAnalise lida;
+        QString motivo;
+        QCOMPARE(LeiaAnaliseXml(bytes, {}, lida, &motivo), ResultadoAnalise::Recusado);
+
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("a.QVF"));
+        QFile anterior(alvo);
+        QVERIFY(anterior.open(QIODevice::WriteOnly) && anterior.write("anterior") == 8);
+        anterior.close();
+        QString erro;
+        QVERIFY(!GraveArquivoAnalise(alvo, d, &erro));
+        QVERIFY2(erro.contains(limite), qPrintable(erro));
+        QVERIFY(anterior.open(QIODevice::ReadOnly));
+        QCOMPARE(anterior.readAll(), QByteArray("anterior"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.QVF")});
+    }
+
+    // "--regrava" onto a full disk, a device or a pipe: exit non-zero with the system's
+    // reason, and the earlier file, or the node, as it was.
+    void regravaSemPerderOAnterior_data()
+    {
+        QTest::addColumn<QString>("alvo");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("disco cheio") << "SAIDA" << QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("dispositivo") << "full" << "não é um arquivo comum (é um dispositivo)";
+        QTest::newRow("pipe") << "fila" << "não é um arquivo comum (é um pipe)";
+        QTest::newRow("ligação para dispositivo") << "liga-full" << "não é um arquivo comum (é um dispositivo)";
+    }
+    void regravaSemPerderOAnterior()
+    {
+        QFETCH(QString, alvo);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        QFile anterior(dir.filePath(QStringLiteral("SAIDA")));
+        QVERIFY(anterior.open(QIODevice::WriteOnly) && anterior.write("analise anterior") == 16);
+        anterior.close();
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fila"))).constData(), 0600), 0);
+        // A device of its own where it may (a full disk's); /dev/full itself otherwise,
+        // which a user other than root cannot replace.
+        const QByteArray full = QFile::encodeName(dir.filePath(QStringLiteral("full")));
+        if (::mknod(full.constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("full")), dir.filePath(QStringLiteral("liga-full"))));
+        struct stat antes {};
+        QCOMPARE(::stat(QFile::encodeName(dir.filePath(alvo)).constData(), &antes), 0);
+
+        QProcess p;
+        // A full disk as the program meets it: its writes refused past a few bytes.
+        p.setChildProcessModifier([] { ombrix::test::AplicaDiscoCheio(1000); });
+        p.start(QStringLiteral(OMBRIX_FORMATO),
+                {dados(QStringLiteral("analise_completa.QVF")), QStringLiteral("--regrava"), dir.filePath(alvo)});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY(p.exitCode() != 0);
+        const QString erro = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(erro.contains(motivo), qPrintable(erro));
+
+        struct stat depois {};
+        QCOMPARE(::stat(QFile::encodeName(dir.filePath(alvo)).constData(), &depois), 0);
+        QCOMPARE(depois.st_ino, antes.st_ino);
+        QCOMPARE(depois.st_mode, antes.st_mode);
+        QVERIFY(anterior.open(QIODevice::ReadOnly));
+        QCOMPARE(anterior.readAll(), QByteArray("analise anterior"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
     }
 
     void programaDeLinhaDeComando()

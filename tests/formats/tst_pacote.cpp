@@ -309,7 +309,29 @@ private slots:
         QTemporaryDir pasta(m_pasta.filePath("XXXXXX"));
         const QString arq = pasta.filePath("outro.QVD");
         QString erro;
-        QVERIFY2(GravePacote(arq, c, &erro), qPrintable(erro));
+        if (caso != "X") {
+            // The writer refuses such a column or rule itself, naming it; the member is made
+            // by hand.
+            QVERIFY(!GravePacote(arq, c, &erro));
+            QVERIFY2(erro.contains(caso.startsWith("regra ") ? "compara com \"" + caso.mid(6) + "\", que não é um número"
+                                                              : QString("o campo V declara o tipo"))
+                         && erro.contains("Nada foi gravado"),
+                     qPrintable(erro));
+            QVERIFY(!QFile::exists(arq));
+            QVERIFY(GravePacote(arq, conteudo(1), &erro));
+            Membros m = membros(arq);
+            if (caso.startsWith("regra "))
+                membro(m, "REGRAS.DAT") = alterado(membro(m, "REGRAS.DAT"),
+                                                   {"UPDATE REGRAS SET REGRA_VC_VALOR = '" + caso.mid(6) + "'"});
+            else
+                membro(m, "GRID.DAT") = alterado(membro(m, "GRID.DAT"),
+                                                 {"DELETE FROM GRID_BLOCOS", "DELETE FROM GRID_CAMPOS WHERE POSICAO > 0",
+                                                  caso == "decimal" ? "UPDATE GRID_CAMPOS SET NOME = 'V', TIPO = 'FMTBCD TEXT(2147483647,2147483647)'"
+                                                                    : "UPDATE GRID_CAMPOS SET NOME = 'V', TIPO = 'TEXT(2147483647)'"});
+            grave(arq, monte(m));
+        } else {
+            QVERIFY2(GravePacote(arq, c, &erro), qPrintable(erro));
+        }
         TConteudoPacote l;
         QVERIFY(!LeiaPacote(arq, l, &erro));
         QVERIFY2(erro.startsWith("O pacote está danificado: o membro " + mensagem), qPrintable(erro));
@@ -481,6 +503,116 @@ private slots:
 
     // A work folder whose run ended without cleaning up (the program was killed) is removed
     // by the next run; the folder of a run still going, which holds its lock, stays.
+    // What its reader would refuse the writer refuses first, naming the limit, and the
+    // package there before stays as it was; at the limit it writes what its reader opens.
+    void alemDoLimiteNaoGravado_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("gravado");
+        QTest::addColumn<QString>("limite");  // a part of the refusal
+        QTest::newRow("2000 colunas") << "campos 2000" << true << "";
+        QTest::newRow("2001 colunas") << "campos 2001" << false << "2001 colunas (as virtuais incluídas); um pacote guarda no máximo 2000";
+        QTest::newRow("nomes iguais sem caixa") << "nomes" << false << "duas colunas de nome COLUNAI";
+        QTest::newRow("propriedades demais") << "propriedades" << false << "50001 propriedades de coluna; um pacote guarda no máximo 50000";
+        QTest::newRow("elementos demais") << "elementos" << false << "mais de 200.000 elementos";
+        QTest::newRow("análise grande demais") << "bytes" << false << "67.108.864";
+    }
+    void alemDoLimiteNaoGravado()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, gravado);
+        QFETCH(QString, limite);
+        TConteudoPacote c = conteudo(3);
+        if (caso.startsWith("campos")) {
+            auto ds = std::make_shared<Dataset>();
+            const int n = caso.section(' ', 1).toInt();
+            for (int f = 0; f < n; ++f)
+                ds->addField(Field(QStringLiteral("EXPRES%1").arg(f + 1), FieldKind::Float));
+            ds->appendRow();
+            ds->open();
+            c.Grade = ds;
+        } else if (caso == "nomes") {
+            // Two names the dataset tells apart that are one once upper-cased, as the
+            // package stores them (a dotless i).
+            auto ds = std::make_shared<Dataset>();
+            ds->addField(Field(QStringLiteral("colunai"), FieldKind::Integer));
+            ds->addField(Field(QStringLiteral("coluna\u0131"), FieldKind::Integer));
+            ds->appendRow();
+            ds->open();
+            c.Grade = ds;
+        } else if (caso == "propriedades") {
+            for (int i = 0; i < 50000; ++i)
+                c.Propriedades << c.Propriedades.first();
+        } else if (caso == "elementos") {
+            c.Formato = "<?xml version=\"1.0\"?>\n<OMBRIXBI>" + QByteArray("<REGRA/>").repeated(200000) + "</OMBRIXBI>";
+        } else if (caso == "bytes") {
+            c.Formato = "<?xml version=\"1.0\"?>\n<OMBRIXBI><COMENTARIO>" + QByteArray(64 << 20, 'x')
+                        + "</COMENTARIO></OMBRIXBI>";
+        }
+        const QString alvo = m_pasta.filePath("limite.QVD");
+        grave(alvo, "anterior");
+        QString erro;
+        QCOMPARE(GravePacote(alvo, c, &erro), gravado);
+        if (gravado) {
+            TConteudoPacote lido;
+            QVERIFY2(LeiaPacote(alvo, lido, &erro), qPrintable(erro));
+            QCOMPARE(lido.Grade->fieldCount(), c.Grade->fieldCount());
+        } else {
+            QVERIFY2(erro.contains(limite) && erro.contains("Nada foi gravado"), qPrintable(erro));
+            QCOMPARE(teste::leia(alvo), QByteArray("anterior"));
+            QCOMPARE(tudo(m_pasta.path()).filter("limite"), QStringList{"limite.QVD"});
+        }
+        QFile::remove(alvo);
+    }
+
+    // The writer counts the memory its reader will charge: at the smallest budget it
+    // writes a package with, the reader opens that package; below it, it refuses naming
+    // the limit.
+    void orcamentoDoLeitor()
+    {
+        const TConteudoPacote c = conteudo(2000);
+        const QString alvo = m_pasta.filePath("orcamento.QVD");
+        auto grava = [&](qint64 Maximo, QString *Erro) {
+            TLimitesPacote l;
+            l.MaximoBytes = Maximo;
+            return GravePacote(alvo, c, Erro, l);
+        };
+        qint64 nao = 0, sim = qint64(1) << 30;
+        QVERIFY(grava(sim, nullptr));
+        while (sim - nao > 1) {
+            const qint64 meio = (sim + nao) / 2;
+            (grava(meio, nullptr) ? sim : nao) = meio;
+        }
+        QString erro;
+        QVERIFY(grava(sim, &erro));
+        TLimitesPacote l;
+        l.MaximoBytes = sim;
+        TConteudoPacote lido;
+        QVERIFY2(LeiaPacote(alvo, lido, &erro, {}, l), qPrintable(erro));
+        QVERIFY(!grava(nao, &erro));
+        QVERIFY2(erro.contains("PACOTE_MAXIMO_MB") && erro.contains("Nada foi gravado"), qPrintable(erro));
+        QVERIFY(QFile::remove(alvo));
+    }
+
+    // The reader names its limit of result columns too.
+    void leitorNomeiaOLimiteDeColunas()
+    {
+        const QString arq = m_pasta.filePath("colunas.QVD");
+        QVERIFY(GravePacote(arq, conteudo(1), nullptr));
+        Membros m = membros(arq);
+        QStringList sql{"BEGIN"};
+        for (int f = 8; f <= 2000; ++f)
+            sql << QStringLiteral("INSERT INTO GRID_CAMPOS VALUES (%1, 'X%1', 'INTEGER', '', 10, '', 0, 1, 0)").arg(f);
+        sql << "COMMIT";
+        membro(m, "GRID.DAT") = alterado(membro(m, "GRID.DAT"), sql);
+        grave(arq, monte(m));
+        TConteudoPacote lido;
+        QString erro;
+        QVERIFY(!LeiaPacote(arq, lido, &erro));
+        QVERIFY2(erro.contains("mais de 2000 colunas (as virtuais incluídas); um pacote guarda no máximo 2000"),
+                 qPrintable(erro));
+    }
+
     void pastaAbandonadaRemovida()
     {
         const QString raiz = ombrix::paths::privateTempDir();
@@ -495,7 +627,7 @@ private slots:
         QVERIFY2(LeiaPacote(m_bom, c, &erro), qPrintable(erro));
         QCOMPARE(tudo(raiz), QStringList{"pacote-1-vivo"});
         ::close(fd);
-        QCOMPARE(LimpePastasPacoteAbandonadas(), 1);
+        QCOMPARE(ombrix::paths::removeAbandonedWorkFolders(), 1);
         QCOMPARE(tudo(raiz), QStringList());
     }
 };

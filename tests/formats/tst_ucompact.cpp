@@ -683,9 +683,19 @@ void TstUCompact::compactacaoComFalhas()
     c.Files = {enorme.fileName()};
     c.FilesNovoNome.clear();
     QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
-    QCOMPARE(info, QStringList({"enorme.DAT|Arquivo grande demais para o pacote."}));
+    QCOMPARE(info.size(), 1);
+    QVERIFY2(info[0].startsWith("enorme.DAT|Arquivo grande demais para o pacote: 5368709120 bytes; o máximo é "),
+             qPrintable(info[0]));
     QVERIFY(c.ListarArquivos(dir.filePath("p.QVD"), lista));
     QVERIFY(lista.isEmpty());
+    // A caller whose reader needs every file has the run fail instead, the file there kept.
+    const QByteArray antes = leia(dir.filePath("p.QVD"));
+    c.RecusaArquivoIgnorado = true;
+    QVERIFY(!c.CompactarArquivos(dir.filePath("p.QVD")));
+    QVERIFY2(c.MensagemErro().contains("enorme.DAT") && c.MensagemErro().contains("o máximo é"),
+             qPrintable(c.MensagemErro()));
+    QCOMPARE(leia(dir.filePath("p.QVD")), antes);
+    c.RecusaArquivoIgnorado = false;
 
     // Unknown methods and unwritable targets fail and leave no archive behind.
     QVERIFY(!c.CompactarArquivosMetodo(2, dir.filePath("m.QVD")));

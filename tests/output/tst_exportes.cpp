@@ -25,6 +25,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -380,6 +381,17 @@ void TestExportes::recusas()
     QFile::remove(arquivo.fileName());
     QFile::setPermissions(dir.filePath(QStringLiteral("fechada")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                       QFileDevice::ExeOwner);
+    // A pipe under the target's name is never replaced by the file: refused at once.
+    // (An image gives a file per page: its first page's name is the one taken.)
+    const QString fila = dir.filePath(QStringLiteral("fila.") + extensao);
+    const QString primeiro = extensao == QLatin1String("jpeg") ? ArquivoPagina(fila, 1) : fila;
+    QCOMPARE(::mkfifo(QFile::encodeName(primeiro).constData(), 0600), 0);
+    QString erro;
+    QVERIFY(exporte(fila, &erro).isEmpty());
+    QVERIFY2(erro.contains(QStringLiteral("não é um arquivo comum (é um pipe)")), qPrintable(erro));
+    struct stat no {};
+    QCOMPARE(::lstat(QFile::encodeName(primeiro).constData(), &no), 0);
+    QVERIFY(S_ISFIFO(no.st_mode));
 }
 
 // What an output whose program was killed left aside in the folder goes; the folder aside

@@ -2,7 +2,7 @@
 // configuration folder, socket and spool; no system service) with a queue that writes the
 // job's PDF to a file, points this process at it with CUPS_SERVER, prints the grid listing
 // there and reads the PDF back with pdftotext. A name the server does not list gives the
-// missing-printer message and no job.
+// missing-printer message and no job; a server that stopped gives the failure and its reason.
 #include "tests/common/leitores.h"
 #include "output/qvfimpr.h"
 #include "output/qvuimpressao.h"
@@ -97,7 +97,7 @@ private slots:
         OMBRIX_CUPS_OR_FAIL(m_motivo);
         bool chamou = false;
         const TResultadoImpressao r =
-            ImprimaPorNome(listagem(), QStringLiteral("Inexistente"), 1, [&](const TDocumentoRelatorio &, const QString &, int) {
+            ImprimaPorNome(listagem(), QStringLiteral("Inexistente"), 1, [&](const TDocumentoRelatorio &, const QString &, int, QString *) {
                 chamou = true;
                 return true;
             });
@@ -105,6 +105,27 @@ private slots:
         QVERIFY(!r.Impresso);
         QCOMPARE(r.Mensagem, QStringLiteral("Impressora: Inexistente Não encontrada!"));
         QCOMPARE(m_cups.TrabalhosConcluidos(), 1);
+    }
+
+    // The print service not running, the printer named all the same (as the viewer names
+    // the machine's default printer): printing fails, and says so and why.
+    void servicoParado()
+    {
+        OMBRIX_CUPS_OR_FAIL(m_motivo);
+        const QString fila = m_cups.Fila();
+        m_cups.Pare();
+        qputenv("OMBRIX_DEFAULT_PRINTER", fila.toUtf8());
+        QVERIFY(ombrix::machine().printerNames().contains(fila));
+        QString motivo;
+        QVERIFY(!ImprimaNaImpressora(listagem(), fila, 1, &motivo));
+        QVERIFY2(motivo.startsWith(QStringLiteral("o serviço de impressão (CUPS, em ")) && motivo.contains(QStringLiteral("não respondeu: ")),
+                 qPrintable(motivo));
+        const TResultadoImpressao r = ImprimaPorNome(listagem(), fila, 1, ImprimaNaImpressora);
+        QVERIFY(!r.Impresso);
+        QVERIFY2(r.Mensagem.startsWith(QStringLiteral("Não foi possível imprimir na impressora ") + fila
+                                       + QStringLiteral(": o serviço de impressão (CUPS, em ")),
+                 qPrintable(r.Mensagem));
+        qunsetenv("OMBRIX_DEFAULT_PRINTER");
     }
 };
 

@@ -206,7 +206,7 @@ private slots:
         int feitas = 0;
         QString onde;
         const TResultadoImpressao r =
-            ImprimaPorNome(paginas(3), impressora, copias, [&](const TDocumentoRelatorio &, const QString &I, int C) {
+            ImprimaPorNome(paginas(3), impressora, copias, [&](const TDocumentoRelatorio &, const QString &I, int C, QString *) {
                 feitas += C;
                 onde = I;
                 return true;

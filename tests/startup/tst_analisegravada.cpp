@@ -22,6 +22,7 @@
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 #include "tests/common/componentes.h"
+#include "tests/common/discocheio.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +35,9 @@
 #include <QToolButton>
 #include <QMap>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using ombrix::test::Server;
 
@@ -263,6 +267,72 @@ private slots:
         }
         QVERIFY(g->FiltroDinamicoLigado());
         QCOMPARE(d.recordCount(), linhasFiltradas);
+    }
+
+    // The window's save of the analysis onto a full disk says so, with the system's reason,
+    // keeps the file saved before and the changes marked; a viewer package saved from it
+    // is a copy: the changes stay marked and leaving the result still asks before they are
+    // lost ("Início", and quitting the program).
+    void gravacaoFalhaEPacoteGuardamAlteracoes()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        const QString origem = grave(QStringLiteral("Pedidos disco cheio.QVF"), analisePedidos());
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        form.show();
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::abreEExecuta(form, resposta, origem);
+        if (QTest::currentTestFailed())
+            return;
+        auto *grid = form.findChild<TGrid *>();
+        QVERIFY(grid);
+        QHeaderView *h = grid->horizontalHeader();
+        h->resizeSection(0, h->sectionSize(0) + 80);
+        QVERIFY(form.Alteracoes().FormatoAlterado());
+
+        // The disk full past a few bytes (its writes refused: EFBIG, the signal ignored).
+        const QByteArray antes = analisePedidos();
+        resposta.messages.clear();
+        resposta.fileAnswers = {origem};
+        resposta.messageAnswers = {QMessageBox::Yes};  // "já existe. Confirma regravá-lo?"
+        {
+            ombrix::test::DiscoCheio cheio(200);
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbSalvar")));
+        }
+        const QString falha = ombrix::test::ultimaMensagem(resposta);
+        QVERIFY2(falha.contains(QStringLiteral("Não foi possível gravar a análise"))
+                     && falha.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(falha));
+        QFile f(origem);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), antes);
+        f.close();
+        QVERIFY(form.Alteracoes().FormatoAlterado());
+
+        // Saved as a package: "Arquivo Gerado", and the changes still unsaved.
+        const QString pacote = m_dados.filePath(QStringLiteral("Pedidos disco cheio.QVD"));
+        salve(form, resposta, pacote);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFileInfo(pacote).size() > 0);
+        QVERIFY(form.Alteracoes().FormatoAlterado());
+        // "Início" asks: No keeps the result.
+        resposta.messages.clear();
+        resposta.messageAnswers = {QMessageBox::No};
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "TbIniciar")));
+        QCOMPARE(ombrix::test::ultimaMensagem(resposta), TextoAbandonaFormato());
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        // Quitting asks to confirm, then to give the changes up: No keeps the window.
+        resposta.messages.clear();
+        resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::No};
+        QVERIFY(!form.close());
+        QCOMPARE(resposta.messages.size(), 2);
+        QCOMPARE(resposta.messages[1].text, TextoAbandonaFormato());
+        resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::Yes};
+        QVERIFY(form.close());
     }
 
     // "F" on a calculated column of negative values finds, on each server, the orders a

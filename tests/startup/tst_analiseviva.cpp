@@ -229,7 +229,8 @@ private slots:
             form.Alteracoes().MarcaFormatoAlterado(false);
             resposta.messages.clear();
         }
-        // Saved as a viewer package: nothing is left to save either.
+        // Saved as a viewer package: a copy, the analysis's own file did not receive the
+        // changes, so they stay marked (leaving the result asks before they are lost).
         {
             TAlteracoes &marcas = form.Alteracoes();
             marcas.MarcaFormatoAlterado(true);
@@ -237,9 +238,11 @@ private slots:
             const QString pacote = m_dados.filePath(QStringLiteral("Viva.QVD"));
             salve("pmQVD", pacote);
             QVERIFY(QFile::exists(pacote));
-            QVERIFY(!marcas.FormatoAlterado() && !marcas.CuboAlterado());
+            QVERIFY(marcas.FormatoAlterado() && marcas.CuboAlterado());
             QCOMPARE(resposta.messages.size(), 1);
             resposta.messages.clear();
+            marcas.MarcaFormatoAlterado(false);
+            marcas.MarcaCuboAlterado(false);
         }
 
         TDocumentoAnalise d;

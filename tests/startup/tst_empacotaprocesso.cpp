@@ -87,6 +87,8 @@ private slots:
     void valorRecusadoSemPacote();
     void destinoRecusadoAntesDoLogin_data();
     void destinoRecusadoAntesDoLogin();
+    void analiseAlemDoLimiteDoLeitor_data();
+    void analiseAlemDoLimiteDoLeitor();
 };
 
 // Without the two files the packer shows its usage: reached only once the application
@@ -270,6 +272,77 @@ void TstEmpacotaProcesso::destinoRecusadoAntesDoLogin()
     QFile agora(analise);
     QVERIFY(agora.open(QIODevice::ReadOnly));
     QCOMPARE(agora.readAll(), bytes);
+}
+
+
+// Analyses its reader takes whose package would hold what the viewer refuses: texts that
+// grow when written again ("&gt;" for ">" kept in CDATA, "&#8364;" for "€" of a UTF-8
+// file) past the XML reader's size, short rules written whole past its count of elements,
+// virtual columns past the result columns a package holds.
+// The packer refuses each with exit status 1 naming the limit, and writes nothing.
+void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("limite");
+    QTest::newRow("20 milhões de >") << "maiores" << "67.108.864";
+    QTest::newRow("10 milhões de €") << "euros" << "67.108.864";
+    QTest::newRow("49.000 regras curtas") << "regras" << "200.000 elementos";
+    QTest::newRow("2.000 colunas virtuais") << "virtuais" << "um pacote guarda no máximo 2000";
+}
+
+void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, limite);
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    preparaCasa(home, env);
+    if (QTest::currentTestFailed() || !env.contains(QStringLiteral("OMBRIX_HOME")))
+        return;
+
+    QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/") +
+                 (caso == QLatin1String("virtuais") ? QStringLiteral("Pedidos com coluna virtual.QVF")
+                                                    : QStringLiteral("Clientes por UF.QVF")));
+    QVERIFY(modelo.open(QIODevice::ReadOnly));
+    QByteArray xml = modelo.readAll();
+    const qsizetype i = xml.indexOf("<COMENTARIO>"), j = xml.indexOf("</COMENTARIO>");
+    QVERIFY(i > 0 && j > i);
+    if (caso == QLatin1String("maiores")) {
+        xml.replace(i, j - i, "<COMENTARIO><![CDATA[" + QByteArray(20'000'000, '>') + "]]>");
+    } else if (caso == QLatin1String("euros")) {
+        QString texto = QString::fromLatin1(xml);
+        texto.replace(QStringLiteral("encoding=\"ISO-8859-1\""), QStringLiteral("encoding=\"UTF-8\""));
+        const qsizetype k = texto.indexOf(QStringLiteral("<COMENTARIO>")), l = texto.indexOf(QStringLiteral("</COMENTARIO>"));
+        texto.replace(k, l - k, QStringLiteral("<COMENTARIO>") + QString(10'000'000, QChar(0x20AC)));
+        xml = texto.toUtf8();
+    } else if (caso == QLatin1String("regras")) {
+        xml.replace("<REGRAS>", "<REGRAS>" + QByteArray("<REGRA><REGRA_COLUNA>CLI.LIMCRE</REGRA_COLUNA></REGRA>").repeated(49'000));
+    } else {
+        // The virtual table's columns: 2,000 of them, each half the order's value.
+        const qsizetype v = xml.indexOf("<NOME>VIRTUAL</NOME>");
+        const qsizetype c = xml.indexOf("<COLUNAS>", v) + 9;
+        QVERIFY(v > 0 && c > v);
+        QByteArray colunas;
+        for (int n = 1; n <= 2000; ++n)
+            colunas += "<COLUNA><NOME>EXPSAVE" + QByteArray::number(100 + n) + "</NOME><DESCRICAO>V" + QByteArray::number(n)
+                       + "</DESCRICAO><EXPRESSAO>\"PED.VALTOT\" / 2</EXPRESSAO><DECIMAL>2</DECIMAL></COLUNA>";
+        xml.insert(c, colunas);
+    }
+    const QString analise = home.filePath(QStringLiteral("Limite.QVF"));
+    {
+        QFile f(analise);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size());
+    }
+    env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
+    const QString pacote = home.filePath(QStringLiteral("Limite.QVD"));
+    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
+                             {analise, pacote, QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
+                             env, home.path());
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit, qPrintable(s.Texto.left(2000)));
+    QCOMPARE(s.Codigo, 1);
+    QVERIFY2(s.Texto.contains(limite) && s.Texto.contains(QStringLiteral("Nada foi gravado")), qPrintable(s.Texto.left(2000)));
+    QVERIFY(!s.Texto.contains(QStringLiteral("Pacote gerado")));
+    QVERIFY(!QFile::exists(pacote));
 }
 
 QTEST_GUILESS_MAIN(TstEmpacotaProcesso)

@@ -19,6 +19,7 @@
 #include "tasks/qvfpainel_tarefas.h"
 #include "tests/tasks/apoiotarefas.h"
 #include "tests/common/componentes.h"
+#include "tests/common/filacups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using ombrix::test::Server;
 
@@ -78,13 +81,20 @@ class TstExecutorEstacao : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
+    // The queue "PDF" the cube report is printed on (the test's own CUPS server).
+    ombrix::test::FilaCups m_cups;
+    QString m_motivoCups;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
         ombrix::test::iniciaEstacao(m_home, TEdicao::Dravik);
+        m_motivoCups = m_cups.Inicie(QStringLiteral("PDF"));
+        QVERIFY2(m_motivoCups.isEmpty() || ombrix::test::FilaCups::PodePular(),
+                 qPrintable(QStringLiteral("no CUPS queue: ") + m_motivoCups));
     }
+    void cleanupTestCase() { m_cups.Pare(); }
 
     void passagem_data() { ombrix::test::umaLinhaPorServidor(); }
     void passagem()
@@ -155,7 +165,13 @@ private slots:
                 << tarefa("Pacote", 20, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "N"},
                                          {"SALVAR", saida + "Pacote.qvd"}})
                 << tarefa("Paradox", 25, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "P"},
-                                          {"SALVAR", saida + "Paradox.db"}});
+                                          {"SALVAR", saida + "Paradox.db"}})
+                // Its output's name taken by a pipe: the save refused, the pipe left as it is.
+                << tarefa("Fila", 30, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
+                                       {"SALVAR", saida + "Fila.txt"}, {"EMAERR", "fila." + destino}});
+        QVERIFY(QDir().mkpath(saida));
+        const QString fila = saida + QStringLiteral("Fila (Consulta).TXT");
+        QCOMPARE(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
         for (const QVariant &s : tarefas)
             QVERIFY(s.isValid());
         const auto exclui = qScopeGuard([&] {
@@ -203,7 +219,7 @@ private slots:
                 porTarefa.insert(t->text(0).section(u' ', 2, 2), filhos);
         }
         const QString arvore = linhas.join(u'\n');
-        QCOMPARE(porTarefa.size(), 9);
+        QCOMPARE(porTarefa.size(), 10);
         auto falhou = [&](const QString &Tarefa, const QString &Texto) {
             for (const QString &l : porTarefa.value(Tarefa))
                 if (l.contains(Texto) && l.endsWith(QLatin1String(" [22]")))
@@ -223,11 +239,23 @@ private slots:
                  1);
         QVERIFY2(falhou(QStringLiteral("Impressora"), QStringLiteral("Enviando consulta")), qPrintable(arvore));
         for (const char *t : {"Cubo", "CuboPdf", "CuboImagem", "CuboImprime"})
-            QVERIFY2(!falhou(QString::fromLatin1(t), QString()) && !porTarefa.value(QString::fromLatin1(t)).isEmpty(),
+            QVERIFY2((!falhou(QString::fromLatin1(t), QString()) || (t == QByteArrayView("CuboImprime") && !m_motivoCups.isEmpty()))
+                         && !porTarefa.value(QString::fromLatin1(t)).isEmpty(),
                      qPrintable(QString::fromLatin1(t) + u'\n' + porTarefa.value(QString::fromLatin1(t)).join(u'\n')));
+        // Without a print service (no root for the test's own), printing fails and says why.
+        if (!m_motivoCups.isEmpty())
+            QVERIFY2(falhou(QStringLiteral("CuboImprime"), QStringLiteral("o serviço de impressão")), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Certa"), QString()), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Pacote"), QString()), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Paradox"), QString()), qPrintable(arvore));
+        // A save the system refuses fails the task with the reason, and sends its error mail.
+        QVERIFY2(falhou(QStringLiteral("Fila"), QStringLiteral("não é um arquivo comum (é um pipe)")), qPrintable(arvore));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'fila.") + destino +
+                               QStringLiteral("' AND ASSUNT LIKE 'Erro: %'")),
+                 1);
+        struct stat no {};
+        QCOMPARE(::lstat(QFile::encodeName(fila).constData(), &no), 0);
+        QVERIFY(S_ISFIFO(no.st_mode));
 
         QFile porUF(saida + QStringLiteral("Cubo (Cubo) (Visão - Por UF).XLS"));
         QFile porCidade(saida + QStringLiteral("Cubo (Cubo) (Visão - UF nas colunas).XLS"));

@@ -232,10 +232,23 @@ private slots:
                 qWarning("%s", qPrintable(erro));
             return teste::leia(d.filePath("p.QVD"));
         };
+        // A package the writer refuses to write, made by hand: a member changed by statements.
+        auto alterado = [](const QByteArray &Pacote, const char *Membro, const QStringList &Sql) {
+            QTemporaryDir d;
+            QFile f(d.filePath("p.QVD"));
+            if (!f.open(QIODevice::WriteOnly) || f.write(Pacote) != Pacote.size())
+                return QByteArray();
+            f.close();
+            Membros m = teste::membros(f.fileName());
+            teste::membro(m, Membro) = teste::alterado(teste::membro(m, Membro), Sql);
+            return teste::monte(m);
+        };
         for (const char *valor : {"abc", "NaN", "1e309"}) {
             TConteudoPacote c = conteudo();
-            c.Regras << regra(QString::fromLatin1(valor));
-            QTest::addRow("regra %s", valor) << escrito(c) << QStringLiteral("REGRAS.DAT") << QString();
+            c.Regras << regra(QStringLiteral("1"));
+            QTest::addRow("regra %s", valor)
+                << alterado(escrito(c), "REGRAS.DAT", {QStringLiteral("UPDATE REGRAS SET REGRA_VC_VALOR = '%1'").arg(valor)})
+                << QStringLiteral("REGRAS.DAT") << QString();
         }
         {
             TConteudoPacote c = conteudo();
@@ -376,13 +389,16 @@ private slots:
         // more is refused naming the member and what was too many.
         for (const int n : {50000, 50001}) {
             TConteudoPacote c = conteudo();
-            for (int i = n; i > 0; --i) {
+            for (int i = 50000; i > 0; --i) {
                 TPropriedadesColuna p;
                 p.FIELDNAME = QStringLiteral("COLUNA%1").arg(i + 10, 7, 10, QLatin1Char('0'));
                 c.Propriedades << LinhaPropriedade(p);
             }
+            // One more than the writer writes: added by hand.
             QTest::addRow("%d propriedades", n)
-                << escrito(c)
+                << (n == 50000 ? escrito(c)
+                               : alterado(escrito(c), "PROPCONSULTA.DAT",
+                                          {QStringLiteral("INSERT INTO PROPCONSULTA SELECT * FROM PROPCONSULTA LIMIT 1")}))
                 << (n == 50000 ? QStringLiteral("ABERTO")
                                : QStringLiteral("o membro PROPCONSULTA.DAT não pode ser lido (propriedades de coluna "
                                                 "demais: 50001; o máximo é 50000)"))
@@ -455,6 +471,47 @@ private slots:
         QVERIFY(p.waitForFinished(600000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(restos(casa.path()), QStringList());
+    }
+
+    // Asked to end while it still reads the package, before its window: the reading stops,
+    // the program ends as when its window is closed (exit status 0, no box to answer) and
+    // nothing of the package stays in its folder.
+    void terminadoDuranteALeitura()
+    {
+        // A package whose result member takes a while to extract: 400 MB of one byte, packed.
+        QTemporaryDir fontes(m_pasta.filePath("XXXXXX"));
+        TCompactFile pacote;
+        pacote.MostreProgresso = false;
+        for (const auto &[nome, dados] : teste::membros(m_bom)) {
+            QFile f(fontes.filePath(QString::fromLatin1(nome)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (nome == "GRID.DAT")
+                QVERIFY(f.resize(400 * MB));
+            else
+                QVERIFY(f.write(dados) == dados.size());
+            f.close();
+            pacote.Files << f.fileName();
+            const QString base = QFileInfo(f).completeBaseName();
+            pacote.FilesNovoNome << base + u'=' + base;
+        }
+        const QString grande = m_pasta.filePath("grande.QVD");
+        QVERIFY2(pacote.CompactarArquivos(grande), qPrintable(pacote.MensagemErro()));
+
+        QTemporaryDir casa(m_pasta.filePath("XXXXXX"));
+        QProcess p;
+        p.setProcessEnvironment(ambiente(casa.path()));
+        p.start(QStringLiteral(OMBRIX_ABRE_SELVANE), {grande, QStringLiteral("2048")});
+        QVERIFY(p.waitForStarted());
+        // The reading has begun once its folder is there.
+        QTRY_VERIFY_WITH_TIMEOUT(!restos(casa.path()).isEmpty() || p.state() == QProcess::NotRunning, 120000);
+        QVERIFY2(p.state() == QProcess::Running, qPrintable(QString::fromUtf8(p.readAllStandardOutput())));
+        p.terminate();
+        QVERIFY(p.waitForFinished(120000));
+        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(saida.startsWith("RECUSADO\t(sem mensagem)"), qPrintable(saida));
         QCOMPARE(restos(casa.path()), QStringList());
     }
 
