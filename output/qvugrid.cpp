@@ -9,6 +9,7 @@
 #include <QHash>
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 using namespace ombrix::dataset;
 
@@ -60,6 +61,20 @@ Qt::Alignment alinhamentoDe(const QString &Letra, Qt::Alignment Atual)
     return Atual;
 }
 
+// Moves the number Item of Ordem to position Destino, the others keeping their order.
+// Mostly it is found at Destino or just after.
+void MovaNaOrdem(std::vector<int> &Ordem, int Item, int Destino)
+{
+    const auto para = Ordem.begin() + Destino;
+    auto de = std::find(para, Ordem.end(), Item);
+    if (de == Ordem.end())
+        de = std::find(Ordem.begin(), para, Item);
+    if (de < para)
+        std::rotate(de, de + 1, para + 1);
+    else if (de > para)
+        std::rotate(para, de, de + 1);
+}
+
 } // namespace
 
 TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Entrada)
@@ -75,12 +90,6 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
         cols.append({f.name, f.displayLabel, f.displayWidth, f.effectiveAlignment(), f.visible, f.displayFormat});
         numerico.append(isNumericKind(f.kind));
     }
-    auto indice = [&cols](const QString &Nome) {
-        for (int i = 0; i < cols.size(); ++i)
-            if (cols[i].Campo.compare(Nome, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
 
     static const TRegistroPropColuna semColunas;
     const TRegistroPropColuna &registro = Entrada.Registro ? *Entrada.Registro : semColunas;
@@ -163,28 +172,39 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
     if (ausentes > AusentesNomeadas)
         avisa(plano, QStringLiteral("TrataColunas - Mais %1 colunas ausentes do resultado").arg(ausentes - AusentesNomeadas));
 
-    // Positions.
+    // Positions: each saved position takes its column in turn, as if the user moved it
+    // there. The moves are played on the columns' numbers (a column found by its name
+    // through porNome) and the columns put in the order reached once.
     GravaLog(QStringLiteral("TrataColunas - Reposicionando as colunas"));
+    std::vector<int> ordem(size_t(cols.size()));
+    std::iota(ordem.begin(), ordem.end(), 0);
     for (int v = 0; v < vagas.size(); ++v) {
         if (vagas[v].isEmpty())
             continue;
         int c = -1;
         if (agrupada)
-            c = indice(TrocaPrefixo(vagas[v], px.Coluna, px.Proporcao));
+            c = indiceRegistro(TrocaPrefixo(vagas[v], px.Coluna, px.Proporcao));
         if (c < 0)
-            c = indice(vagas[v]);
+            c = indiceRegistro(vagas[v]);
         if (c < 0)
             continue;
-        const int destino = std::min(v, int(cols.size()) - 1);
-        const TColunaPlano col = cols[c];
-        const bool num = numerico[c];
-        auto linha = linhas[size_t(c)];
-        cols.remove(c);
-        numerico.remove(c);
-        linhas.erase(linhas.begin() + c);
-        cols.insert(destino, col);
-        numerico.insert(destino, num);
-        linhas.insert(linhas.begin() + destino, linha);
+        MovaNaOrdem(ordem, c, std::min(v, int(cols.size()) - 1));
+    }
+    {
+        QVector<TColunaPlano> c;
+        QVector<bool> n;
+        std::vector<std::optional<TLinhaPlano>> l;
+        c.reserve(cols.size());
+        n.reserve(cols.size());
+        l.reserve(linhas.size());
+        for (const int i : ordem) {
+            c.append(std::move(cols[i]));
+            n.append(numerico[i]);
+            l.push_back(std::move(linhas[size_t(i)]));
+        }
+        cols = std::move(c);
+        numerico = std::move(n);
+        linhas = std::move(l);
     }
 
     // The source table in the titles.
@@ -227,14 +247,19 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
 void AplicaPlanoColunas(Dataset &Dados, const TPlanoColunas &Plano)
 {
     UpdateBatch lote(Dados);
-    for (int destino = 0; destino < Plano.Colunas.size(); ++destino) {
-        const TColunaPlano &c = Plano.Colunas[destino];
+    // Each column of the plan is moved to its place in turn; the moves are played on the
+    // fields' numbers and the fields reordered once.
+    std::vector<int> ordem(size_t(Dados.fieldCount()));
+    std::iota(ordem.begin(), ordem.end(), 0);
+    for (int destino = 0; destino < Plano.Colunas.size() && destino < Dados.fieldCount(); ++destino)
+        if (const int i = Dados.fieldIndex(Plano.Colunas[destino].Campo); i >= 0)
+            MovaNaOrdem(ordem, i, destino);
+    Dados.reorderFields(ordem);
+    for (const TColunaPlano &c : Plano.Colunas) {
         const int i = Dados.fieldIndex(c.Campo);
         if (i < 0)
             continue;
-        if (i != destino && destino < Dados.fieldCount())
-            Dados.moveField(i, destino);
-        Field &f = Dados.field(destino);
+        Field &f = Dados.field(i);
         f.displayLabel = c.Rotulo;
         f.displayWidth = c.Largura;
         f.alignment = c.Alinhamento;

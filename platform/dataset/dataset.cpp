@@ -142,8 +142,39 @@ void Dataset::moveField(int from, int to)
     m_fields.erase(m_fields.begin() + from);
     m_columns.erase(m_columns.begin() + from);
     m_fields.insert(m_fields.begin() + to, std::move(f));
-    reindexFields();
     m_columns.insert(m_columns.begin() + to, std::move(c));
+    fieldsMoved();
+}
+
+void Dataset::reorderFields(const std::vector<int> &order)
+{
+    const auto invalid = [this] { return DatasetError(QStringLiteral("Ordem de campos inválida em %1").arg(objectName())); };
+    if (order.size() != m_fields.size()) throw invalid();
+    std::vector<bool> taken(m_fields.size());
+    bool same = true;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int from = order[i];
+        if (from < 0 || size_t(from) >= m_fields.size() || taken[size_t(from)]) throw invalid();
+        taken[size_t(from)] = true;
+        same = same && from == int(i);
+    }
+    if (same) return;
+    std::vector<Field> fields;
+    std::vector<std::unique_ptr<Column>> columns;
+    fields.reserve(m_fields.size());
+    columns.reserve(m_columns.size());
+    for (const int from : order) {
+        fields.push_back(std::move(m_fields[size_t(from)]));
+        columns.push_back(std::move(m_columns[size_t(from)]));
+    }
+    m_fields = std::move(fields);
+    m_columns = std::move(columns);
+    fieldsMoved();
+}
+
+void Dataset::fieldsMoved()
+{
+    reindexFields();
     m_calcCols.clear();
     if (m_filterExpr) {
         // field positions are compiled into the filter

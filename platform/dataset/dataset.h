@@ -59,6 +59,9 @@ public:
     int addField(const Field &f);  // a stored field gets nulls in the existing rows
     void removeField(const QString &name);
     void moveField(int from, int to);  // field order (the grid's column order)
+    // Every field at once: Order lists the present positions in their new order (each once).
+    // One change, whatever the number of fields moved.
+    void reorderFields(const std::vector<int> &order);
     void clearFields();                // removes fields and rows
     QStringList fieldNames() const;
 
@@ -304,6 +307,8 @@ private:
     // thousands of fields. A name is changed through field(i) only in its case.
     QHash<QString, int> m_fieldByName;
     void reindexFields();
+    // What follows a change of the fields' positions.
+    void fieldsMoved();
     std::vector<std::unique_ptr<Column>> m_columns;  // null for calculated fields
     cellmemory::Vector<qint64> m_rowIds;
     qint64 m_nextRowId = 1;

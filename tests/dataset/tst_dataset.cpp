@@ -674,6 +674,13 @@ void TstDataset::fieldLookupFollowsTheFieldList()
     QVERIFY_THROWS_EXCEPTION(DatasetError, ds.addField(Field(QStringLiteral("b"), FieldKind::Integer)));
     ds.moveField(0, 3);
     confere(ds, {"B", "C", "D", "A"});
+    ds.reorderFields({3, 0, 1, 2});
+    confere(ds, {"A", "B", "C", "D"});
+    ds.reorderFields({1, 2, 3, 0});
+    confere(ds, {"B", "C", "D", "A"});
+    for (const std::vector<int> &ruim : {std::vector<int>{0, 0, 1, 2}, std::vector<int>{0, 1, 2}, std::vector<int>{0, 1, 2, 4}})
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds.reorderFields(ruim));
+    confere(ds, {"B", "C", "D", "A"});
     ds.removeField(QStringLiteral("c"));
     confere(ds, {"B", "D", "A"});
     ds.field(1).name = QStringLiteral("d");  // only its case

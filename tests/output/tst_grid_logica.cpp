@@ -71,6 +71,8 @@ private slots:
     void padroes_data();
     void padroes();
     void plano();
+    void posicoesSalvas_data();
+    void posicoesSalvas();
     void proporcaoAgrupada();
     void escalaDoDicionario();
     void entradasRuins();
@@ -156,6 +158,41 @@ void TestGridLogica::plano()
     QCOMPARE(d.fieldNames(), ordem(p));
     QCOMPARE(d.field(2).label(), QStringLiteral("Região~de venda~(CLIENTES)"));
     QCOMPARE(d.displayText(0, 0), QStringLiteral("1.000,50"));
+}
+
+// Saved positions place their columns in turn, as if the user moved each there: a column
+// moved to a later place pulls back those placed before it. The grid's fields take the
+// plan's order.
+void TestGridLogica::posicoesSalvas_data()
+{
+    QTest::addColumn<QStringList>("posicoes");
+    QTest::addColumn<QStringList>("esperada");
+    QTest::newRow("every column") << QStringList{"EXPRES1", "COLUNA3", "PROPOR2", "COLUNA2", "COLUNA1"}
+                                  << QStringList{"EXPRES1", "COLUNA3", "PROPOR2", "COLUNA2", "COLUNA1"};
+    QTest::newRow("a gap, then a column from before it")
+        << QStringList{"", "COLUNA3", "COLUNA1"} << QStringList{"COLUNA3", "COLUNA2", "COLUNA1", "PROPOR2", "EXPRES1"};
+    QTest::newRow("only the last place") << QStringList{"", "", "", "", "COLUNA1"}
+                                         << QStringList{"COLUNA2", "PROPOR2", "COLUNA3", "EXPRES1", "COLUNA1"};
+}
+
+void TestGridLogica::posicoesSalvas()
+{
+    QFETCH(QStringList, posicoes);
+    QFETCH(QStringList, esperada);
+    Dataset d;
+    monteResultado(d);
+    for (int i = 0; i < posicoes.size(); ++i)
+        if (!posicoes[i].isEmpty())
+            entrada(posicoes[i], {}, 10, i);
+    TEntradaPlano e;
+    e.Registro = &registroColunas;
+    e.Prefixos = kPrefixos;
+    const TPlanoColunas p = CalculePlanoColunas(d, e);
+    QCOMPARE(ordem(p), esperada);
+    AplicaPlanoColunas(d, p);
+    QCOMPARE(d.fieldNames(), esperada);
+    QCOMPARE(d.asFloat(0, d.fieldIndex(QStringLiteral("COLUNA2"))), 1000.5);
+    QCOMPARE(d.value(1, d.fieldIndex(QStringLiteral("COLUNA1"))).toString(), QStringLiteral("Sul"));
 }
 
 void TestGridLogica::proporcaoAgrupada()
