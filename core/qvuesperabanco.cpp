@@ -34,9 +34,12 @@
 namespace {
 using Relogio = std::chrono::steady_clock;
 
-// How long a cancel sent to the server may take before the connection is shut down, the
-// pause between two cancels of one wait and their number, and how long a wait may last
-// once the program was asked to end.
+// How long a stop's own connection may take to open before the server counts as not
+// answering (a server that answers opens one in milliseconds), how long a stop sent on an
+// open connection may take, before the watched connection is shut down; the pause between
+// two stops of one wait and their number, and how long a wait may last once the program
+// was asked to end.
+constexpr auto PrazoAberturaParada = std::chrono::seconds(1);
 constexpr auto PausaCancelamento = std::chrono::seconds(5);
 constexpr auto PausaCancelamentoAposSinal = std::chrono::seconds(2);
 constexpr auto PausaRepeticao = std::chrono::seconds(1);
@@ -160,6 +163,7 @@ struct TEsperaBanco::Estado {
 
     // The stop's own thread.
     std::atomic<bool> CancelEmCurso{false};
+    std::atomic<bool> ParadaAberta{false};     // its connection is open
     std::atomic<bool> CancelSemConexao{false}; // its connection could not be opened
 
     std::atomic<bool> Interrompida{false};
@@ -301,12 +305,14 @@ void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fech
     if (!E->Conta.UsuarioBanco.isEmpty())
         alvo.UsuarioBanco = E->Conta.UsuarioBanco;
     const bool deFora = E->PedidoDeFora;
+    E->ParadaAberta = false;
     E->Cancelamento = std::thread([E, Fecha, alvo, deFora] {
         if (E->Ativa) {
             QString erro;
             bool semConexao = false, semResposta = false;
             // Past the limit, a wait on someone else's lock is named as such.
             const auto trava = [&E, deFora](QSqlDatabase &Db) {
+                E->ParadaAberta = true;
                 if (deFora || E->InterrompidaPorSinal || E->EsperaTrava)
                     return;
                 bool incerta = false;
@@ -415,10 +421,14 @@ void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_po
             E->Proxima = ultima ? Relogio::time_point::max() : Agora + PausaRepeticao;
             return;
         }
-        // A stop that hangs (the server stopped answering) does not hold the wait.
-        if (Agora - E->InicioCancel < (E->PorSinal ? PausaCancelamentoAposSinal : PausaCancelamento)) {
+        // A stop that hangs (the server stopped answering) does not hold the wait: one
+        // whose connection does not open within a moment, or that hangs on it.
+        const auto prazo = !E->ParadaAberta ? std::chrono::duration_cast<Relogio::duration>(PrazoAberturaParada)
+                           : E->PorSinal    ? std::chrono::duration_cast<Relogio::duration>(PausaCancelamentoAposSinal)
+                                            : std::chrono::duration_cast<Relogio::duration>(PausaCancelamento);
+        if (Agora - E->InicioCancel < prazo) {
             E->Etapa = 1;
-            E->Proxima = Agora + PausaRepeticao;
+            E->Proxima = std::min(Agora + PausaRepeticao, E->InicioCancel + prazo);
             return;
         }
     }

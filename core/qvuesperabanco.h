@@ -24,8 +24,9 @@
 //    The stop runs on a thread of the wait's own, never on the thread that cut the wait;
 //  - one retry policy: a stop that reached the session between two steps of its work
 //    stops nothing, so while the wait lasts the stop is sent again each second, ten times
-//    at most; after that, or when the stop cannot reach the server, or hangs there for five
-//    seconds (two once the program ends), the connection's own sockets are shut down, so
+//    at most; after that, or when the stop cannot reach the server, or its own connection
+//    does not open within a second (a silent server), or it hangs on that connection for
+//    five seconds (two once the program ends), the connection's own sockets are shut down, so
 //    that the driver's call returns with an error. Once the end signal came, a server that
 //    does not take the stop is given no more than a moment: a frozen server holds the
 //    program's end for seconds, not for its limits.

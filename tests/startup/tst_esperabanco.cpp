@@ -5,8 +5,8 @@
 // - a statement that waits on a row someone else holds: the limit cancels it on the server
 //   (PostgreSQL, MariaDB, Firebird), nothing is left waiting there, and the connection
 //   stays usable;
-// - a server that falls silent in the middle of a statement: the caller is back about the
-//   limit and five seconds later, not held by the stop's own connection.
+// - a server that falls silent in the middle of a statement: the caller is back about a
+//   second after the limit, not held by the stop's own connection.
 #include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvusessao.h"
@@ -111,9 +111,9 @@ private slots:
     }
 
     // A server that falls silent in the middle of a statement (the relay between them
-    // mutes): the limit cuts the wait, the stop cannot reach the server, the connection is
-    // shut down five seconds later, and the wait's end does not wait on the stop's own
-    // connection any more: with a 2 s limit the caller is back within about 7 s.
+    // mutes): the limit cuts the wait, the stop's own connection does not open, so the
+    // statement's connection is shut down a second later, and the wait's end does not wait
+    // on the stop's own opening: with a 2 s limit the caller is back within about 3 s.
     void servidorMudoNoComando_data() { ombrix::test::umaLinhaPorServidor(); }
     void servidorMudoNoComando()
     {
@@ -147,7 +147,8 @@ private slots:
                 QVERIFY2(espera.Motivo().contains(QStringLiteral("TEMPO_LIMITE_BANCO")), qPrintable(espera.Motivo()));
             }
             const qint64 fim = relogio.elapsed();
-            QVERIFY2(retorno >= 2000 && retorno < 8500, qPrintable(QString::number(retorno)));
+            qInfo("back after %lld ms, the wait ended after %lld ms", retorno, fim);
+            QVERIFY2(retorno >= 2000 && retorno < 4500, qPrintable(QString::number(retorno)));
             // The wait's end: no longer the stop's own opening on the silent server.
             QVERIFY2(fim - retorno < 1500, qPrintable(QStringLiteral("%1 ms after %2 ms").arg(fim - retorno).arg(retorno)));
             repasse.defineMudo(false);

@@ -693,7 +693,8 @@ private slots:
     // The Cancel button while the server has fallen silent (the relay between them mutes):
     // the click comes back at once (the stop runs on the watcher's thread, whose own
     // connection cannot reach the server), the window's loop goes on meanwhile, and the
-    // query ends as cancelled once the worker's connection is shut down.
+    // query ends as cancelled about a second later, once the stop's connection has not opened
+    // and the worker's connection is shut down.
     void cancelarComServidorMudo()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_mudo"));
@@ -706,6 +707,7 @@ private slots:
         ombrix::TestResponder resp;
         resp.messageAnswers = {QMessageBox::Yes};
         qint64 clique = -1;
+        QElapsedTimer desdeOClique;
         int tiques = 0;
         QTimer tique;
         connect(&tique, &QTimer::timeout, this, [&] { ++tiques; });
@@ -722,6 +724,7 @@ private slots:
                 t.start();
                 frmThreadQueryOpen->bt_Cancel->click();
                 clique = t.elapsed();
+                desdeOClique.start();
                 tique.start(100);
             },
             &clicou);
@@ -730,12 +733,14 @@ private slots:
         relogio.start();
         const QString res = AbreQueryThread(ds, pedido(pelaRede, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(20)")));
         tique.stop();
+        const qint64 ateOFim = desdeOClique.isValid() ? desdeOClique.elapsed() : -1;
         QVERIFY(clicou);
         QVERIFY2(clique >= 0 && clique < 1000, qPrintable(QString::number(clique)));
         QCOMPARE(res, TextoConsultaCancelada());
-        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
+        qInfo("cancelled %lld ms after the click", ateOFim);
+        QVERIFY2(ateOFim >= 0 && ateOFim < 5000, qPrintable(QString::number(ateOFim)));
         // The window's loop ran while the stop waited on the silent server.
-        QVERIFY2(tiques >= 20, qPrintable(QString::number(tiques)));
+        QVERIFY2(tiques >= 5 && tiques >= ateOFim / 200, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(tiques).arg(ateOFim)));
         QCOMPARE(resp.messages.size(), 1); // the question, no warning
         repasse.defineMudo(false);
         pelaRede = QSqlDatabase();
