@@ -364,15 +364,11 @@ void fontesDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise
         if (!a.Dicionario.Coluna(codtab, nomcpo))
             throw Erro(QStringLiteral("Campo desconhecido: %1").arg(v.key()), TipoErro::Conversao);
     }
-    for (const QString &codigo : tabelas) {
+    for (const QString &codigo : tabelas)
         if (!a.Dicionario.Tabela(codigo))
             throw Erro(TextoTabelaExcluidaXml(codigo));
-        if (!a.IncluaFonte(codigo))
-            throw Erro(QStringLiteral("A tabela %1 não pode entrar na consulta.").arg(codigo));
-    }
-    // Columns the dictionary no longer has are left out, and the user is told.
-    if (const QString fora = TextoColunasDesconhecidas(ColunasDesconhecidasConsulta(Doc, a.Modelo)); !fora.isEmpty())
-        ctx.Mensagem(TTipoMensagem::Informacao, fora, QStringLiteral("Atenção"));
+    if (const QString fora = IncluaFontesDaAnalise(Doc, a, ctx); !fora.isEmpty())
+        throw Erro(QStringLiteral("A tabela %1 não pode entrar na consulta.").arg(fora));
     // A given value the row does not filter by, and a saved one the column cannot hold,
     // refuse the run: it never runs without the filter.
     for (auto v = E.Valores.cbegin(); v != E.Valores.cend(); ++v)
@@ -386,18 +382,11 @@ void fontesDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise
         throw Erro(erro, TipoErro::Conversao);
     if (const QString erro = ErroValoresFiltro(a.Modelo); !erro.isEmpty())
         throw Erro(erro, TipoErro::Conversao);
-    for (TFonteConsulta &f : a.Modelo.Fontes()) {
-        const TTabelaAnalise *t = Doc.Tabela(f.Codigo);
-        for (TItemCampo &c : f.Campos) {
-            const TColunaAnalise *col = colunaDoc(t, nomeCampo(c));
-            c.Checked = col && !col->SoFiltro;
-        }
+    MarqueColunasDaAnalise(Doc, a);
+    for (const TFonteConsulta &f : a.Modelo.Fontes()) {
         r.CodigosFontes << f.Codigo;
         r.TextosFontes << f.Texto;
     }
-    a.Modelo.BLOQUEARCARTESIANO = Doc.Consulta.BloquearCartesiano;
-    a.Modelo.DOMINIOOUTERJOIN = Doc.Consulta.DominioOuterJoin;
-    a.Modelo.MSGCARTESIANO = Doc.Consulta.MsgCartesiano;
     if (!a.FimEscolhaCampos())
         throw Erro(QStringLiteral("Nenhum campo escolhido."));
     if (!a.MonteFrom())
@@ -602,6 +591,38 @@ bool LeiaAnaliseExecucao(const QString &Caminho, const TDicionario *Dicionario, 
     if (Erro)
         *Erro = recusa;
     return false;
+}
+
+QString IncluaFontesDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A, const TContextoSessao &Contexto)
+{
+    for (const QString &codigo : Doc.TabelasDicionario())
+        if (!A.IncluaFonte(codigo))
+            return codigo;
+    // Columns the dictionary no longer has are left out, and the user is told.
+    if (const QString fora = TextoColunasDesconhecidas(ColunasDesconhecidasConsulta(Doc, A.Modelo)); !fora.isEmpty())
+        Contexto.Mensagem(TTipoMensagem::Informacao, fora, QStringLiteral("Atenção"));
+    return {};
+}
+
+void MarqueColunasDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A)
+{
+    for (TFonteConsulta &f : A.Modelo.Fontes()) {
+        const TTabelaAnalise *t = Doc.Tabela(f.Codigo);
+        if (!t)
+            continue;
+        f.BuscaUnica.Checked = t->BuscaUnica;
+        for (int i = 0; i < f.Campos.size(); ++i) {
+            TItemCampo &c = f.Campos[i];
+            const TColunaAnalise *col = colunaDoc(t, nomeCampo(c));
+            c.Checked = col && !col->SoFiltro;
+            // The parameters of a ticked function are enabled with it.
+            if (c.Checked)
+                HabiliteGrupoFiltro(f, i);
+        }
+    }
+    A.Modelo.BLOQUEARCARTESIANO = Doc.Consulta.BloquearCartesiano;
+    A.Modelo.DOMINIOOUTERJOIN = Doc.Consulta.DominioOuterJoin;
+    A.Modelo.MSGCARTESIANO = Doc.Consulta.MsgCartesiano;
 }
 
 void ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &A,

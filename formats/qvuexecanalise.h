@@ -170,6 +170,16 @@ bool LeiaAnaliseExecucao(const QString &Caminho, const TDicionario *Dicionario, 
 void ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada, TAssistenteConsulta &A,
                               TOrdemConsulta &O, TAnaliseExecutada &r);
 
+// The parts of applying the document to a query that the window's opening of an analysis
+// into its wizard shares (with filter rows of its own: a run's, or an edit's). The document's
+// tables become the sources of A, each through its hooks (their filter rows from the
+// document); columns the dictionary no longer has are told through the session's sink. The
+// code of a table that could not become a source (the query said why), empty when all did.
+QString IncluaFontesDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A, const TContextoSessao &Contexto);
+// The document's columns ticked in the sources (a ticked function's parameters enabled with
+// it), the unique searches as saved, the query's cartesian-product and outer-join settings.
+void MarqueColunasDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A);
+
 // Builds and runs the query of A and O, and applies the analysis Doc to its rows (none: a
 // query of the wizard that no analysis file holds; the rows stay as they came). Never throws:
 // a fault ends the run with its message in r.Erro, given once through the session's sink.

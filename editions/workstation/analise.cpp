@@ -321,30 +321,10 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
         CriaFiltrosFonte(A.Dicionario, Fonte, contexto,
                          [&d](const TColunaDicionario &C) { return FiltroDaColuna(FiltroAnalise(d, C.CODTAB, C.NOMCPO), C); });
     };
-    for (const QString &codigo : d.TabelasDicionario())
-        if (!A.IncluaFonte(codigo))
-            return; // the wizard said why
+    if (!IncluaFontesDaAnalise(d, A, Form.Contexto()).isEmpty())
+        return; // the wizard said why
     A.CriaFiltros = criaFiltros;
-    // Columns the dictionary no longer has are left out, and the user is told.
-    if (const QString fora = TextoColunasDesconhecidas(ColunasDesconhecidasConsulta(d, A.Modelo)); !fora.isEmpty())
-        Form.Contexto().Mensagem(TTipoMensagem::Informacao, fora, QStringLiteral("Atenção"));
-    for (TFonteConsulta &f : A.Modelo.Fontes()) {
-        const TTabelaAnalise *t = d.Tabela(f.Codigo);
-        if (!t)
-            continue;
-        f.BuscaUnica.Checked = t->BuscaUnica;
-        for (int i = 0; i < f.Campos.size(); ++i) {
-            TItemCampo &c = f.Campos[i];
-            const TColunaAnalise *col = colunaDe(&d, f.Codigo, nomeCampo(c));
-            c.Checked = col && !col->SoFiltro;
-            // The parameters of a ticked function are enabled with it.
-            if (c.Checked)
-                HabiliteGrupoFiltro(f, i);
-        }
-    }
-    A.Modelo.BLOQUEARCARTESIANO = d.Consulta.BloquearCartesiano;
-    A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
-    A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
+    MarqueColunasDaAnalise(d, A);
     AplicaPropriedadesConsultaAnalise(d, Analise.Resultado.Propriedades.Consulta);
     PrepareSecoesAnalise(Form.EstadoAssistente(), Analise, d);
     emit A.FontesMudaram();
