@@ -418,7 +418,11 @@ void TestExportes::sobrasDeSaidaMorta()
     QCOMPARE(RemoveSobrasDestino(dir.path()), 1);
     QStringList ficam{QStringLiteral(".ombrix-nova"), QFileInfo(aside).fileName()};
     ficam.sort();
-    QCOMPARE(sobras(dir.path()), ficam);
+    // The folder lists its names without regard to case; the held one's random name may
+    // sort either side of the other.
+    QStringList resto = sobras(dir.path());
+    resto.sort();
+    QCOMPARE(resto, ficam);
 }
 
 void TestExportes::discoCheio()
