@@ -1050,8 +1050,9 @@ namespace {
 // the tables, the result's blocks and rows and the threads that decode them, the
 // analysis's XML. The writer refuses a package over its reader's budget with this. (The
 // decoding threads are counted as the most a reader starts.)
-qint64 cargaDeLeitura(const QHash<QString, QString> &Membros, const QByteArray &Formato)
+qint64 cargaDeLeitura(const QHash<QString, QString> &Membros, const QByteArray &Formato, qint64 &Linhas)
 {
+    Linhas = 0;
     qint64 carga = 0;
     for (const QString &arquivo : Membros)
         carga += QFileInfo(arquivo).size();
@@ -1083,6 +1084,8 @@ qint64 cargaDeLeitura(const QHash<QString, QString> &Membros, const QByteArray &
             if (campo < 0 || campo >= qint64(tipos.size()))
                 continue;
             carga += empacotado + custoCelulas(tipos[size_t(campo)], n, tamanho) + (campo == 0 ? CustoLinhaGrade * n : 0);
+            if (campo == 0)
+                Linhas += n;
             maiorBloco = std::max(maiorBloco, tamanho);
         }
         carga += qint64(std::clamp(int(tipos.size()), 1, 8)) * 5 * maiorBloco;
@@ -1236,13 +1239,23 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro
         f.close();
         // A package its reader would refuse for the memory it takes is not written.
         interrompaSePedido();
-        if (const qint64 carga = cargaDeLeitura(membros, C.Formato); carga > Limites.MaximoBytes) {
+        // The values of the virtual columns the viewer builds again count as it counts them.
+        qint64 linhas = 0;
+        const double carga = double(cargaDeLeitura(membros, C.Formato, linhas))
+                             + CustoColunasVirtuais(linhas, C.VirtuaisNumericas, C.VirtuaisTextos);
+        if (carga > double(Limites.MaximoBytes)) {
+            const qint64 virtuais = C.VirtuaisNumericas + C.VirtuaisTextos;
             if (Erro)
-                *Erro = QStringLiteral("O pacote não pode ser gerado: aberto, ele ocuparia %1 MB de memória, mais do que "
-                                       "os %2 MB que a leitura aceita (limite PACOTE_MAXIMO_MB da configuração). Nada "
-                                       "foi gravado.")
-                            .arg((carga + 1024 * 1024 - 1) / (1024 * 1024))
-                            .arg(Limites.MaximoBytes / (1024 * 1024));
+                *Erro = QStringLiteral("O pacote não pode ser gerado: aberto, ele ocuparia %1 MB de memória%3, mais do "
+                                       "que os %2 MB que a leitura aceita (limite PACOTE_MAXIMO_MB da configuração). "
+                                       "Nada foi gravado.")
+                            .arg(qint64(std::ceil(carga / (1024.0 * 1024.0))))
+                            .arg(Limites.MaximoBytes / (1024 * 1024))
+                            .arg(virtuais > 0 ? QStringLiteral(" (os valores das suas %1 colunas virtuais em %2 linhas "
+                                                               "incluídos)")
+                                                    .arg(virtuais)
+                                                    .arg(linhas)
+                                              : QString());
             return false;
         }
     } catch (const ombrix::Erro &e) {
@@ -1408,11 +1421,16 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
     return true;
 }
 
+double CustoColunasVirtuais(qint64 Linhas, qint64 Numericas, qint64 Textos)
+{
+    return double(Linhas) * (double(Numericas) * CustoValorVirtual + double(Textos) * CustoTextoVirtual);
+}
+
 bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, qint64 Numericas, qint64 Textos,
                           const TLimitesPacote &Limites, QString *Erro)
 {
     const qint64 linhas = Conteudo.Grade ? Conteudo.Grade->rowCount() : 0;
-    const double valores = double(linhas) * (double(Numericas) * CustoValorVirtual + double(Textos) * CustoTextoVirtual);
+    const double valores = CustoColunasVirtuais(linhas, Numericas, Textos);
     if (double(Conteudo.MemoriaLida) + valores <= double(Limites.MaximoBytes))
         return true;
     if (Erro)

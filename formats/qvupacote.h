@@ -73,6 +73,9 @@ struct TConteudoPacote {
     QByteArray Formato;               // FORMATO.QVF as written
     // What reading the package charged to the limit (LeiaPacote fills it).
     qint64 MemoriaLida = 0;
+    // The analysis's virtual columns the viewer builds again on the result rows, whose
+    // values are numbers and texts: GravePacote charges their values as its reader will.
+    qint64 VirtuaisNumericas = 0, VirtuaisTextos = 0;
 
     // The items of a list; empty when the package has none of that name.
     QStringList Vetor(const QString &Nome) const;
@@ -97,6 +100,9 @@ struct TLimitesPacote {
 // values are held together): a number, or a text (of up to 80 characters).
 inline constexpr qint64 CustoValorVirtual = 48;
 inline constexpr qint64 CustoTextoVirtual = CustoValorVirtual + 200;
+// What the values of Numericas columns of numbers and Textos columns of texts take over
+// Linhas rows.
+double CustoColunasVirtuais(qint64 Linhas, qint64 Numericas, qint64 Textos);
 
 // The virtual columns of the package's analysis are built again on its result rows, and
 // their values take memory too: charges them to the limit, on top of what reading the
@@ -118,7 +124,7 @@ QString TextoCamposDemais(qint64 Quantidade);
 // over it once complete; a target that is no regular file refused). What its reader would
 // refuse (LimitePacoteExcedido) is refused before anything is written, and so is a member
 // the archive cannot hold, and a package that its reader, with Limites, would find too
-// large for its memory. The result rows are the records of Grade's current view,
+// large for its memory (the values of its virtual columns included). The result rows are the records of Grade's current view,
 // calculated fields included as values. False, with the reason in *Erro, when nothing
 // could be written (an earlier file at Caminho is then as it was).
 bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QString *Erro,

@@ -74,6 +74,46 @@ QStringList LinhaRegraPacote(const TRegras &r)
             r.REGRA_ACAO_NEGRITO, r.REGRA_ACAO_TACHADO};
 }
 
+// The result rows of a package hold its virtual columns as the values they had, as
+// expression fields captioned like them: for each virtual column, in order, the last such
+// field of its caption not taken by a column before it (-1 when there is none).
+std::vector<int> VirtuaisGravadasPacote(const Dataset &Grade, const TDocumentoAnalise &Doc)
+{
+    std::vector<int> r;
+    const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
+    if (!t)
+        return r;
+    QHash<QString, std::vector<int>> porLegenda;
+    for (int i = 0; i < Grade.fieldCount(); ++i) {
+        const ombrix::dataset::Field &f = Grade.field(i);
+        if (f.name.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
+            porLegenda[f.displayLabel].push_back(i);
+    }
+    for (const TColunaVirtualAnalise &v : t->Virtuais) {
+        const auto campos = porLegenda.find(v.Descricao);
+        if (campos == porLegenda.end() || campos->empty()) {
+            r.push_back(-1);
+            continue;
+        }
+        r.push_back(campos->back());
+        campos->pop_back();
+    }
+    return r;
+}
+
+void ContaVirtuaisPacote(ombrix::pacote::TConteudoPacote &C, const std::vector<int> &Gravadas)
+{
+    using ombrix::dataset::FieldKind;
+    C.VirtuaisNumericas = C.VirtuaisTextos = 0;
+    for (const int i : Gravadas) {
+        const FieldKind k = i >= 0 && C.Grade ? C.Grade->field(i).kind : FieldKind::String;
+        if (ombrix::dataset::isNumericKind(k) || k == FieldKind::Boolean)
+            ++C.VirtuaisNumericas;
+        else
+            ++C.VirtuaisTextos;
+    }
+}
+
 ombrix::pacote::TConteudoPacote ConteudoPacoteAnalise(const TDocumentoAnalise &Doc, const TAnaliseExecutada &x,
                                                       const TTabelasPacote &Tabelas, const QString &NomeEmpresa)
 {
@@ -111,5 +151,7 @@ ombrix::pacote::TConteudoPacote ConteudoPacoteAnalise(const TDocumentoAnalise &D
     }
     c.Grade = x.Dados;
     c.Formato = EscrevaAnaliseXml(Doc);
+    if (c.Grade)
+        ContaVirtuaisPacote(c, VirtuaisGravadasPacote(*c.Grade, Doc));
     return c;
 }

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace ombrix::dataset {
 class Dataset;
@@ -33,6 +34,15 @@ std::shared_ptr<ombrix::dataset::Dataset> SubconjuntoTabela(ombrix::dataset::Loc
 QStringList ListasDeValoresColunas(const ombrix::dataset::Dataset *OxCol);
 // One row of REGRAS of a rule.
 QStringList LinhaRegraPacote(const TRegras &Regra);
+
+// The result rows of a package hold its virtual columns as the values they had, as
+// expression fields captioned like them: for each virtual column of Doc, in order, the last
+// such field of Grade of its caption not taken by a column before it (-1 when there is none).
+std::vector<int> VirtuaisGravadasPacote(const ombrix::dataset::Dataset &Grade, const TDocumentoAnalise &Doc);
+// Counts the virtual columns of those fields (Gravadas, of C.Grade) the viewer builds
+// again, into C.VirtuaisNumericas and C.VirtuaisTextos: a column whose saved values are
+// numbers holds numbers; any other is counted as a text.
+void ContaVirtuaisPacote(ombrix::pacote::TConteudoPacote &C, const std::vector<int> &Gravadas);
 
 // What a package of the run holds: the metadata subsets, the work table, the column
 // properties and rules, the named lists the viewer restores, the rows and the document.

@@ -128,33 +128,6 @@ void restaureColunas(TTabelasCache &Cache, TAnalise &Analise, const Dataset &Ori
 
 TResultadoGrid *paginaGrid(TServicosShell &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
-// The result rows of a package hold its virtual columns as the values they had, as
-// expression fields captioned like them: for each virtual column, in order, the last such
-// field of its caption not taken by a column before it (-1 when there is none).
-std::vector<int> virtuaisGravadas(const Dataset &Grade, const TDocumentoAnalise &Doc)
-{
-    std::vector<int> r;
-    const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
-    if (!t)
-        return r;
-    QHash<QString, std::vector<int>> porLegenda;
-    for (int i = 0; i < Grade.fieldCount(); ++i) {
-        const ombrix::dataset::Field &f = Grade.field(i);
-        if (f.name.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
-            porLegenda[f.displayLabel].push_back(i);
-    }
-    for (const TColunaVirtualAnalise &v : t->Virtuais) {
-        const auto campos = porLegenda.find(v.Descricao);
-        if (campos == porLegenda.end() || campos->empty()) {
-            r.push_back(-1);
-            continue;
-        }
-        r.push_back(campos->back());
-        campos->pop_back();
-    }
-    return r;
-}
-
 // Those fields go, and the virtual columns are built again from the analysis, live, as in
 // the program that made the package.
 void retireVirtuaisGravadas(Dataset &Grade, const std::vector<int> &Gravadas)
@@ -168,21 +141,12 @@ void retireVirtuaisGravadas(Dataset &Grade, const std::vector<int> &Gravadas)
 }
 
 // The values the virtual columns will hold are charged to the package's limit before
-// anything of it is shown: a column whose saved values are numbers holds numbers; any
-// other is counted as a text.
-bool cabemVirtuais(const pk::TConteudoPacote &C, const std::vector<int> &Gravadas, const pk::TLimitesPacote &Limites,
+// anything of it is shown.
+bool cabemVirtuais(pk::TConteudoPacote &C, const std::vector<int> &Gravadas, const pk::TLimitesPacote &Limites,
                    QString *Erro)
 {
-    qint64 numericas = 0, textos = 0;
-    for (const int i : Gravadas) {
-        using ombrix::dataset::FieldKind;
-        const FieldKind k = i >= 0 ? C.Grade->field(i).kind : FieldKind::String;
-        if (ombrix::dataset::isNumericKind(k) || k == FieldKind::Boolean)
-            ++numericas;
-        else
-            ++textos;
-    }
-    if (pk::CabemColunasVirtuais(C, numericas, textos, Limites, Erro))
+    ContaVirtuaisPacote(C, Gravadas);
+    if (pk::CabemColunasVirtuais(C, C.VirtuaisNumericas, C.VirtuaisTextos, Limites, Erro))
         return true;
     if (Erro)
         GravaLog(QStringLiteral("LeFormatoViewer - ") + *Erro);
@@ -278,6 +242,7 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Exportando Grid de Consultas"));
     c.Grade = std::shared_ptr<Dataset>(Analise.Resultado.qr_SQLGrid, [](Dataset *) {});
     c.Formato = EscrevaAnaliseXml(Doc);
+    ContaVirtuaisPacote(c, VirtuaisGravadasPacote(*c.Grade, Doc));
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - CompacteFin"));
     if (!pk::GravePacote(Caminho, c, Erro, LimitesPacoteConfigurados()))
         return false;
@@ -310,7 +275,7 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
         return false;
     }
 
-    const std::vector<int> gravadas = virtuaisGravadas(*c.Grade, d);
+    const std::vector<int> gravadas = VirtuaisGravadasPacote(*c.Grade, d);
     if (!cabemVirtuais(c, gravadas, limites, Erro))
         return false;
 

@@ -565,12 +565,24 @@ private slots:
         QFile::remove(alvo);
     }
 
-    // The writer counts the memory its reader will charge: at the smallest budget it
-    // writes a package with, the reader opens that package; below it, it refuses naming
-    // the limit.
+    // The writer counts the memory its reader will charge, the values of the virtual
+    // columns the viewer builds again included: at the smallest budget it writes a package
+    // with, the reader opens that package and takes its virtual columns; below it, it
+    // refuses naming the limit.
+    void orcamentoDoLeitor_data()
+    {
+        QTest::addColumn<int>("numericas");
+        QTest::addColumn<int>("textos");
+        QTest::newRow("sem colunas virtuais") << 0 << 0;
+        QTest::newRow("300 + 50 colunas virtuais") << 300 << 50;
+    }
     void orcamentoDoLeitor()
     {
-        const TConteudoPacote c = conteudo(2000);
+        QFETCH(int, numericas);
+        QFETCH(int, textos);
+        TConteudoPacote c = conteudo(2000);
+        c.VirtuaisNumericas = numericas;
+        c.VirtuaisTextos = textos;
         const QString alvo = m_pasta.filePath("orcamento.QVD");
         auto grava = [&](qint64 Maximo, QString *Erro) {
             TLimitesPacote l;
@@ -589,8 +601,12 @@ private slots:
         l.MaximoBytes = sim;
         TConteudoPacote lido;
         QVERIFY2(LeiaPacote(alvo, lido, &erro, {}, l), qPrintable(erro));
+        QVERIFY2(CabemColunasVirtuais(lido, numericas, textos, l, &erro), qPrintable(erro));
         QVERIFY(!grava(nao, &erro));
         QVERIFY2(erro.contains("PACOTE_MAXIMO_MB") && erro.contains("Nada foi gravado"), qPrintable(erro));
+        if (numericas + textos > 0)
+            QVERIFY2(erro.contains(QStringLiteral("os valores das suas %1 colunas virtuais em 2000 linhas").arg(numericas + textos)),
+                     qPrintable(erro));
         QVERIFY(QFile::remove(alvo));
     }
 

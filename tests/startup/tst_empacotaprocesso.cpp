@@ -3,6 +3,7 @@
 // opens every package it made; a platform the user named stays the one it uses.
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
+#include "platform/inifile.h"
 #include "tests/common/analisepedidos.h"
 
 #include <QDir>
@@ -278,7 +279,8 @@ void TstEmpacotaProcesso::destinoRecusadoAntesDoLogin()
 // Analyses its reader takes whose package would hold what the viewer refuses: texts that
 // grow when written again ("&gt;" for ">" kept in CDATA, "&#8364;" for "€" of a UTF-8
 // file) past the XML reader's size, short rules written whole past its count of elements,
-// virtual columns past the result columns a package holds.
+// virtual columns past the result columns a package holds, the values of virtual columns
+// the viewer would build again past its memory limit.
 // The packer refuses each with exit status 1 naming the limit, and writes nothing.
 void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor_data()
 {
@@ -288,6 +290,7 @@ void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor_data()
     QTest::newRow("10 milhões de €") << "euros" << "67.108.864";
     QTest::newRow("49.000 regras curtas") << "regras" << "200.000 elementos";
     QTest::newRow("2.000 colunas virtuais") << "virtuais" << "um pacote guarda no máximo 2000";
+    QTest::newRow("1.500 colunas virtuais além da memória") << "memoria" << "os valores das suas 150";
 }
 
 void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
@@ -300,9 +303,9 @@ void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
     if (QTest::currentTestFailed() || !env.contains(QStringLiteral("OMBRIX_HOME")))
         return;
 
+    const bool virtuais = caso == QLatin1String("virtuais") || caso == QLatin1String("memoria");
     QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/") +
-                 (caso == QLatin1String("virtuais") ? QStringLiteral("Pedidos com coluna virtual.QVF")
-                                                    : QStringLiteral("Clientes por UF.QVF")));
+                 (virtuais ? QStringLiteral("Pedidos com coluna virtual.QVF") : QStringLiteral("Clientes por UF.QVF")));
     QVERIFY(modelo.open(QIODevice::ReadOnly));
     QByteArray xml = modelo.readAll();
     const qsizetype i = xml.indexOf("<COMENTARIO>"), j = xml.indexOf("</COMENTARIO>");
@@ -318,12 +321,18 @@ void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
     } else if (caso == QLatin1String("regras")) {
         xml.replace("<REGRAS>", "<REGRAS>" + QByteArray("<REGRA><REGRA_COLUNA>CLI.LIMCRE</REGRA_COLUNA></REGRA>").repeated(49'000));
     } else {
-        // The virtual table's columns: 2,000 of them, each half the order's value.
+        // The virtual table's columns: 2,000 (or 1,500, with a memory limit of 2 MB) more, each
+        // half the order's value.
         const qsizetype v = xml.indexOf("<NOME>VIRTUAL</NOME>");
         const qsizetype c = xml.indexOf("<COLUNAS>", v) + 9;
         QVERIFY(v > 0 && c > v);
+        if (caso == QLatin1String("memoria")) {
+            ombrix::IniFile ini(home.filePath(QStringLiteral("config/ombrix_empacota.Ini")));
+            ini.WriteInteger(QStringLiteral("GERAL"), QStringLiteral("PACOTE_MAXIMO_MB"), 2);
+            QVERIFY(ini.UpdateFile());
+        }
         QByteArray colunas;
-        for (int n = 1; n <= 2000; ++n)
+        for (int n = 1, ate = caso == QLatin1String("memoria") ? 1500 : 2000; n <= ate; ++n)
             colunas += "<COLUNA><NOME>EXPSAVE" + QByteArray::number(100 + n) + "</NOME><DESCRICAO>V" + QByteArray::number(n)
                        + "</DESCRICAO><EXPRESSAO>\"PED.VALTOT\" / 2</EXPRESSAO><DECIMAL>2</DECIMAL></COLUNA>";
         xml.insert(c, colunas);
