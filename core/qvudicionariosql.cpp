@@ -176,8 +176,19 @@ QString problemaDaLeitura(const TVarreduraSQL &v, RegrasSQL Regras, bool Conjunt
         return QStringLiteral("um parêntese fechado que o texto não abriu");
     if (v.ProfundidadeFinal > 0)
         return QStringLiteral("um parêntese aberto que o texto não fecha");
-    for (const TPalavraSQL &p : v.Palavras) {
+    for (qsizetype i = 0; i < v.Palavras.size(); ++i) {
+        const TPalavraSQL &p = v.Palavras[i];
         const QString nome = p.Texto.toUpper();
+        // A sequence's next value moves the sequence on for every row read: Firebird's,
+        // MariaDB's and SQL Server's NEXT VALUE FOR, Oracle's SEQ.NEXTVAL.
+        const auto palavraSolta = [&v](qsizetype j, QLatin1StringView w) {
+            return j < v.Palavras.size() && !v.Palavras[j].Citada && v.Palavras[j].Texto.compare(w, Qt::CaseInsensitive) == 0;
+        };
+        if (!p.Citada && ((nome == u"NEXT" && palavraSolta(i + 1, QLatin1StringView("VALUE")) &&
+                           palavraSolta(i + 2, QLatin1StringView("FOR"))) ||
+                          nome == u"NEXTVAL"))
+            return QStringLiteral("o próximo valor de uma sequência (%1), que muda o estado do servidor a cada linha lida")
+                .arg(nome == u"NEXTVAL" ? p.Texto : QStringLiteral("NEXT VALUE FOR"));
         if (tabelasProibidas().contains(nome))
             return nome == u"OX_USU"
                        ? QStringLiteral("a tabela de usuários OX_USU (fora de aspas), que nenhum texto do dicionário pode ler")
@@ -318,7 +329,7 @@ QString TituloRecusasSQLDicionario()
 {
     return QStringLiteral("Textos SQL do dicionário recusados: cada um entra num comando como parte dele e não pode ter "
                           "\";\", comentários (--, /* */, #), aspas ou parênteses abertos, operadores de conjuntos (UNION, "
-                          "INTERSECT, EXCEPT, MINUS) fora de parênteses, a tabela de usuários OX_USU nem funções "
-                          "administrativas, de arquivo ou de espera do servidor; um nome, uma lista de nomes ou um caminho "
+                          "INTERSECT, EXCEPT, MINUS) fora de parênteses, a tabela de usuários OX_USU, funções "
+                          "administrativas, de arquivo ou de espera do servidor nem o próximo valor de uma sequência; um nome, uma lista de nomes ou um caminho "
                           "de tabela não pode ter outra coisa.");
 }

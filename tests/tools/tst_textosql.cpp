@@ -168,6 +168,12 @@ private slots:
         caso("comando num texto", "OX_LAY", "EXPRES", QStringLiteral("query_to_xml('select * from ' || 'x', true, true, '')"),
              "função query_to_xml");
         caso("função entre aspas", "OX_ARQ", "FILBAS", QStringLiteral("\"pg_sleep\"(5) IS NOT NULL"), "função pg_sleep");
+        caso("próximo valor do Firebird", "OX_LAY", "EXPRES", QStringLiteral("NEXT  VALUE\nFOR GEN_PEDIDO"),
+             "próximo valor de uma sequência (NEXT VALUE FOR)");
+        caso("próximo valor do Oracle", "OX_ARQ", "FILBAS", QStringLiteral("PED.NUMPED < SEQ_PED.NextVal"),
+             "próximo valor de uma sequência (NextVal)");
+        caso("próximo valor do PostgreSQL", "OX_LAY", "EXPRES", QStringLiteral("nextval('seq_ped')"), "nextval");
+        caso("próximo como nome", "OX_LAY", "EXPRES", QStringLiteral("PED.NEXT + \"NEXTVAL\""), "");
         caso("nome com branco", "OX_LAY", "NOMCPO", QStringLiteral("NOM CLI"), "não é um nome");
         caso("nome com $ no início", "TP_LAY", "NOMCPO", QStringLiteral("$q$"), "não é um nome");
         caso("caminho com aspas", "OX_ARQ", "PATH", QStringLiteral("CLIENTES\" X"), "caminho de uma tabela");
