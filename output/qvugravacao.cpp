@@ -1,18 +1,14 @@
 #include "output/qvugravacao.h"
 
 #include "platform/gravacao.h"
+#include "platform/paths.h"
 #include "platform/sinais.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -77,9 +73,7 @@ TArquivosDestino::TArquivosDestino(const QString &Alvo)
         return;
     }
     // Held while this output lives: what a killed program left is told from it by the lock.
-    m_trava = ::open(QFile::encodeName(m_dir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_trava >= 0)
-        ::flock(m_trava, LOCK_SH);
+    m_trava = ombrix::paths::holdFolder(m_dir->path(), true);
 }
 
 TArquivosDestino::~TArquivosDestino()
@@ -90,22 +84,8 @@ TArquivosDestino::~TArquivosDestino()
 
 int RemoveSobrasDestino(const QString &Pasta)
 {
-    int removidas = 0;
-    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-5);
-    const QFileInfoList l = QDir(Pasta).entryInfoList({QStringLiteral(".ombrix-*")},
-                                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QFileInfo &i : l) {
-        if (i.lastModified().toUTC() > limite)
-            continue;
-        const int fd = ::open(QFile::encodeName(i.absoluteFilePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && QDir(i.absoluteFilePath()).removeRecursively())
-            ++removidas;
-        ::close(fd);
-    }
-    return removidas;
+    // One just made may not be held yet.
+    return ombrix::paths::removeUnheldFolders(Pasta, {QStringLiteral(".ombrix-*")}, 5);
 }
 
 void TArquivosDestino::Falha(const QString &Mensagem)

@@ -3,6 +3,7 @@
 #include "platform/gravacao.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
@@ -151,21 +152,36 @@ QString programIniPath()
     return configDir() + name;
 }
 
-namespace {
-// Opens a folder and takes its lock without waiting; -1 when it is held elsewhere or
-// cannot be opened.
-int lockFolder(const QString &folder)
+int holdFolder(const QString &Folder, bool Shared)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, (Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
-} // namespace
+
+int removeUnheldFolders(const QString &Root, const QStringList &Patterns, int MinimumAgeSeconds)
+{
+    const QDateTime young = QDateTime::currentDateTimeUtc().addSecs(-MinimumAgeSeconds);
+    int removed = 0;
+    const QFileInfoList folders =
+        QDir(Root).entryInfoList(Patterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &f : folders) {
+        if (MinimumAgeSeconds > 0 && f.lastModified().toUTC() > young)
+            continue;
+        const int fd = holdFolder(f.absoluteFilePath());
+        if (fd < 0)
+            continue;  // a living program holds it
+        if (QDir(f.absoluteFilePath()).removeRecursively())
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 const QStringList &workFolderKinds()
 {
@@ -192,7 +208,7 @@ WorkFolder::WorkFolder(const QString &Kind) : d(std::make_unique<Data>())
             d->error = dir->errorString();
             return;
         }
-        const int fd = lockFolder(dir->path());
+        const int fd = holdFolder(dir->path());
         if (fd < 0)
             continue;  // another program's sweep holds it: take a new one
         // A sweep may have removed the folder between its creation and the lock.
@@ -229,19 +245,7 @@ int removeAbandonedWorkFolders()
     QStringList patterns;
     for (const QString &k : workFolderKinds())
         patterns << k + QLatin1Char('*');
-    int removed = 0;
-    const QStringList names =
-        QDir(root).entryList(patterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &n : names) {
-        const QString folder = root + n;
-        const int fd = lockFolder(folder);
-        if (fd < 0)
-            continue;  // a living program holds it
-        if (QDir(folder).removeRecursively())
-            ++removed;
-        ::close(fd);
-    }
-    return removed;
+    return removeUnheldFolders(root, patterns);
 }
 
 bool writePrivateFile(const QString &path, const QByteArray &data, QString *error)

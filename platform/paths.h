@@ -75,6 +75,17 @@ const QStringList &workFolderKinds();
 // folders removed.
 int removeAbandonedWorkFolders();
 
+// Folders held by the program that made them: a living program keeps a lock (flock) on its
+// folder, so that a sweep tells what a killed one left from what is in use.
+// Opens Folder (a link is not followed) and takes its lock without waiting, exclusive or
+// shared; the descriptor that holds it (closing it lets go), or -1 when the folder is held
+// the other way or cannot be opened.
+int holdFolder(const QString &Folder, bool Shared = false);
+// Removes the folders of Root whose names match Patterns (wildcards) that nobody holds and
+// that were last changed at least MinimumAgeSeconds ago, with all they hold; links are left
+// alone. Gives the number removed.
+int removeUnheldFolders(const QString &Root, const QStringList &Patterns, int MinimumAgeSeconds = 0);
+
 // Creates a file that only the owner can read and write (secrets). True on success.
 bool writePrivateFile(const QString &path, const QByteArray &data, QString *error = nullptr);
 
