@@ -165,12 +165,14 @@ private slots:
             e.Execucao.Conexao = form.DadosSessao().SQLConnection();
             const TAnaliseExecutada r = ExecuteAnalise(doc, e);
             QVERIFY2(r.Ok, qPrintable(r.Erro));
+            const ombrix::pacote::TConteudoPacote conteudo = ConteudoPacoteAnalise(
+                doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios}, form.Sessao().NomeEmpresa());
+            // The writer finds the virtual column among the rows as the viewer will, and
+            // charges it as a number.
+            QCOMPARE(conteudo.VirtuaisNumericas, 1);
+            QCOMPARE(conteudo.VirtuaisTextos, 0);
             QString erro;
-            QVERIFY2(ombrix::pacote::GravePacote(
-                         semJanela, ConteudoPacoteAnalise(doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios},
-                                                          form.Sessao().NomeEmpresa()),
-                         &erro),
-                     qPrintable(erro));
+            QVERIFY2(ombrix::pacote::GravePacote(semJanela, conteudo, &erro), qPrintable(erro));
         }
         for (const QString &c : QSqlDatabase::connectionNames()) {
             QSqlDatabase::database(c, false).close();
