@@ -136,10 +136,11 @@ void escolha(TfrmBusca &b, const QString &Rotulo, const QString &Operador, const
 // The column registry of the query whose result the cases filter.
 TRegistroPropColuna registroColunas;
 
-// Registry entries of result columns of table CLI, with their captions and filter kinds
-// (a column without filter kind gets no row).
+// The registry holds the result columns of table CLI alone, with their captions and filter
+// kinds (a column without filter kind gets no row).
 void registraColunas(const QStringList &Nomes, const QStringList &Titulos, const QStringList &TiposFiltro)
 {
+    registroColunas.Clear();
     for (int i = 0; i < Nomes.size(); ++i) {
         TPropriedadesColuna *p = registroColunas.Novo(Nomes[i]);
         p->FIELDNAME = Nomes[i];
@@ -188,13 +189,43 @@ QStringList aceitosPelaExpressao(const ombrix::dataset::Dataset &Ds, const QStri
     return aceitos;
 }
 
-// The result filter over Ds, its columns in the registry of the cases.
+// The result filter over Ds, its columns in the registry of the cases, its rows built as the
+// grid builds them for a new result.
 void ligueAoResultado(TfrmBusca &b, TAlteracoes &Alteracoes, ombrix::dataset::Dataset &Ds)
 {
     b.Alteracoes = &Alteracoes;
     b.DataSet = &Ds;
     b.Colunas = &registroColunas;
     b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
+    Alteracoes.Resultado = true;
+    b.PrepareFiltroConsulta();
+}
+
+// The rows of Sql on the server, held as the grid holds its result (qr_SQLGrid).
+void resultadoDoServidor(ombrix::dataset::Dataset &Ds, const QSqlDatabase &Db, const QString &Sql)
+{
+    Ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+    ombrix::dataset::openQuery(Ds, Db, Sql);
+}
+
+// Orders 35, 36 and 37 with their values (9.933,92, 6.000,00 and 3.006,27) read from the
+// server; the registry names the columns COLUNA0 and COLUNA1, the value of filter kind "I".
+void resultadoTresPedidos(ombrix::dataset::Dataset &Ds, const QSqlDatabase &Db)
+{
+    resultadoDoServidor(Ds, Db,
+                        QStringLiteral("SELECT CAST(n AS VARCHAR(5)) AS coluna0, CAST(v AS NUMERIC(12,2)) AS coluna1 "
+                                       "FROM (VALUES (35, 9933.92), (36, 6000.00), (37, 3006.27)) t(n, v) "
+                                       "ORDER BY n"));
+    registraColunas({QStringLiteral("coluna0"), QStringLiteral("coluna1")},
+                    {QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")}, {QString(), QStringLiteral("I")});
+}
+
+// The form's record filter applied to Ds.
+void filtreResultado(const TfrmBusca &b, ombrix::dataset::Dataset &Ds)
+{
+    QString erro;
+    QVERIFY2(Ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
+    Ds.setFiltered(true);
 }
 
 // The calculated columns get a filter kind, as the properties page sets it.
@@ -550,9 +581,7 @@ private slots:
                  qPrintable(q.lastError().text()));
         const int registros = q.value(0).toInt();
         QVERIFY(registros > 0 && registros < 150);
-        QString erro;
-        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
-        ds.setFiltered(true);
+        filtreResultado(b, ds);
         QCOMPARE(ds.recordCount(), registros);
         QVERIFY(b.ObtemExpressaoFiltro().isEmpty());
         QVERIFY2(b.DescricaoBusca.startsWith(QLatin1Char(' ') + rotulo + QStringLiteral(": ")), qPrintable(b.DescricaoBusca));
@@ -582,7 +611,6 @@ private slots:
         for (int i = 1; i <= 4; ++i)
             ds.appendRow({QStringLiteral("Cliente %1").arg(i), i * 10});
         ds.open();
-        registroColunas.Clear();
         registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
                         {QStringLiteral("Nome"), QStringLiteral("Valor")}, {QStringLiteral("A"), QStringLiteral("I")});
         ombrix::query::TColunasVirtuais cv;
@@ -682,7 +710,6 @@ private slots:
         for (int i = 1; i <= 10; ++i)
             ds.appendRow({QDate(2024, 1, i), QStringLiteral("Pedido %1").arg(i)});
         ds.open();
-        registroColunas.Clear();
         registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
                         {QStringLiteral("Data"), QStringLiteral("Obs")}, {});
         registroColunas.Find(QStringLiteral("COLUNA0"))->NOMCPO = QStringLiteral("DATA");
@@ -742,12 +769,10 @@ private slots:
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_2"));
         ombrix::dataset::Dataset ds;
-        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
-        ombrix::dataset::openQuery(ds, db,
-                                   QStringLiteral("SELECT 'Cliente ' || g AS coluna0, g * 10 AS coluna1, "
-                                                  "DATE '2024-01-30' + g AS coluna2 FROM generate_series(1, 6) g"));
+        resultadoDoServidor(ds, db,
+                            QStringLiteral("SELECT 'Cliente ' || g AS coluna0, g * 10 AS coluna1, "
+                                           "DATE '2024-01-30' + g AS coluna2 FROM generate_series(1, 6) g"));
         QCOMPARE(ds.rowCount(), 6);
-        registroColunas.Clear();
         const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1"), QStringLiteral("coluna2")};
         registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")),
                         {QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("I")});
@@ -759,8 +784,6 @@ private slots:
         TfrmBusca b;
         TAlteracoes alteracoes;
         ligueAoResultado(b, alteracoes, ds);
-        alteracoes.Resultado = true;
-        b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 4);
         QVERIFY(!alteracoes.Resultado);
         escolha(b, QStringLiteral("COLUNA0"), QStringLiteral("Não Contém"), QStringLiteral("te 3"));
@@ -768,9 +791,7 @@ private slots:
                 QStringLiteral("04/02/2024"));
         escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
         QVERIFY(b.ConfirmeBusca());
-        QString erro;
-        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
-        ds.setFiltered(true);
+        filtreResultado(b, ds);
         // 31/01 .. 05/02 in the interval 01/02 .. 04/02: records 2 to 5, less "Cliente 3".
         QCOMPARE(ds.recordCount(), 3);
         QCOMPARE(aceitosPelaExpressao(ds, b.ObtemExpressaoFiltro()),
@@ -815,21 +836,16 @@ private slots:
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_5"));
         ombrix::dataset::Dataset ds;
-        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
-        ombrix::dataset::openQuery(ds, db,
-                                   QStringLiteral("SELECT 'Cliente ' || g AS coluna0, CAST(g * 4455.16 AS NUMERIC(12,2)) "
-                                                  "AS coluna1 FROM generate_series(1, 6) g"));
-        registroColunas.Clear();
-        const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1")};
-        registraColunas(nomes, {QStringLiteral("Cliente"), QStringLiteral("Valor")},
-                        {QStringLiteral("A"), QStringLiteral("I")});
+        resultadoDoServidor(ds, db,
+                            QStringLiteral("SELECT 'Cliente ' || g AS coluna0, CAST(g * 4455.16 AS NUMERIC(12,2)) "
+                                           "AS coluna1 FROM generate_series(1, 6) g"));
+        registraColunas({QStringLiteral("coluna0"), QStringLiteral("coluna1")},
+                        {QStringLiteral("Cliente"), QStringLiteral("Valor")}, {QStringLiteral("A"), QStringLiteral("I")});
         registroColunas.Find(QStringLiteral("coluna1"))->TIPCPO = QStringLiteral("F");
         ombrix::TestResponder respostas;
         TfrmBusca b;
         TAlteracoes alteracoes;
         ligueAoResultado(b, alteracoes, ds);
-        alteracoes.Resultado = true;
-        b.PrepareFiltroConsulta();
         for (const bool outra : {true, false}) {
             escolha(b, QStringLiteral("Cliente"), outra ? QStringLiteral("Só se Contém") : QStringLiteral("Todos"),
                     outra ? QStringLiteral("te") : QString());
@@ -842,9 +858,7 @@ private slots:
         escolha(b, QStringLiteral("Valor"), QStringLiteral("Somente Intervalo"), QStringLiteral("13.365,48"),
                 QStringLiteral("4.455,16"));
         QVERIFY(b.ConfirmeBusca());
-        QString erro;
-        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
-        ds.setFiltered(true);
+        filtreResultado(b, ds);
         QCOMPARE(ds.recordCount(), 3);
         QVERIFY2(b.DescricaoBusca.contains(QStringLiteral("4.455,16 a 13.365,48")), qPrintable(b.DescricaoBusca));
     }
@@ -890,14 +904,7 @@ private slots:
         QFETCH(QStringList, pedidos);
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_4"));
         ombrix::dataset::Dataset ds;
-        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
-        ombrix::dataset::openQuery(ds, db,
-                                   QStringLiteral("SELECT CAST(n AS VARCHAR(5)) AS coluna0, CAST(v AS NUMERIC(12,2)) AS coluna1 "
-                                                  "FROM (VALUES (35, 9933.92), (36, 6000.00), (37, 3006.27)) t(n, v) "
-                                                  "ORDER BY n"));
-        registroColunas.Clear();
-        registraColunas({QStringLiteral("coluna0"), QStringLiteral("coluna1")},
-                        {QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")}, {QString(), QStringLiteral("I")});
+        resultadoTresPedidos(ds, db);
         ombrix::query::TColunasVirtuais cv;
         cv.PrefixoExpressao = QStringLiteral("expres");
         cv.Registro = &registroColunas;
@@ -927,7 +934,6 @@ private slots:
         TfrmBusca b;
         TAlteracoes alteracoes;
         ligueAoResultado(b, alteracoes, ds);
-        b.PrepareFiltroConsulta();
         escolha(b, QStringLiteral("Calculada"), operador, de, ate);
         QVERIFY2(b.ConfirmeBusca(), qPrintable(respostas.messages.isEmpty() ? QString() : respostas.messages.last().text));
         // A calculated column is filtered by the evaluator's expression.
@@ -954,24 +960,14 @@ private slots:
         QFETCH(QStringList, pedidos);
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_5"));
         ombrix::dataset::Dataset ds;
-        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
-        ombrix::dataset::openQuery(ds, db,
-                                   QStringLiteral("SELECT CAST(n AS VARCHAR(5)) AS coluna0, CAST(v AS NUMERIC(12,2)) AS coluna1 "
-                                                  "FROM (VALUES (35, 9933.92), (36, 6000.00), (37, 3006.27)) t(n, v) "
-                                                  "ORDER BY n"));
-        registroColunas.Clear();
-        registraColunas({QStringLiteral("coluna0"), QStringLiteral("coluna1")},
-                        {QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")}, {QString(), QStringLiteral("I")});
+        resultadoTresPedidos(ds, db);
         ombrix::TestResponder respostas;
         TfrmBusca b;
         TAlteracoes alteracoes;
         ligueAoResultado(b, alteracoes, ds);
-        b.PrepareFiltroConsulta();
         escolha(b, QStringLiteral("COLUNA1"), operador, de);
         QVERIFY2(b.ConfirmeBusca(), qPrintable(respostas.messages.isEmpty() ? QString() : respostas.messages.last().text));
-        QString erro;
-        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
-        ds.setFiltered(true);
+        filtreResultado(b, ds);
         QStringList aceitos;
         for (int i = 0; i < ds.recordCount(); ++i)
             aceitos << ds.text(ds.rowAt(i), 0);
@@ -1007,7 +1003,6 @@ private slots:
         for (const char *n : {"Cliente a", "CLIENTE B", "cliente c"})
             ds.appendRow({QString::fromUtf8(n)});
         ds.open();
-        registroColunas.Clear();
         registraColunas({QStringLiteral("COLUNA0")}, {QStringLiteral("Nome")}, {QStringLiteral("A")});
         ombrix::query::TColunasVirtuais cv;
         colunaCalculada(cv, ds, QStringLiteral("EXPRES"), QStringLiteral("Cópia"), QStringLiteral("\"COLUNA0\""),
@@ -1025,9 +1020,7 @@ private slots:
         QCOMPARE(b.Linhas.size(), 2);
         escolha(b, coluna, QStringLiteral("Só se Contém"), valor);
         QVERIFY(b.ConfirmeBusca());
-        QString erro;
-        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
-        ds.setFiltered(true);
+        filtreResultado(b, ds);
         ombrix::query::TPSEvDadosResultado fonte(ds);
         ombrix::query::TPSEvDatasetList lista{&fonte};
         ombrix::query::TPSEvaluator av;
