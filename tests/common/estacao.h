@@ -84,13 +84,21 @@ inline bool entraNaEstacao(TfrmLogoAppForm &Form, Server S)
 
 // A workstation on server S, as a test drives it: the data module, the workstation's
 // extensions (the open analyses of Estacao) and the main form, with ANA logged in and the
-// form on the format library. Entrou is false, with the reason in the test's log, when
-// either failed.
+// form on the format library (Mostrada: the window shown before the login, as the program
+// shows it). Entrou is false, with the reason in the test's log, when either failed.
 struct EstacaoLogada : Estacao {
-    explicit EstacaoLogada(Server S) : Entrou(entraNaEstacao(Form, S)) {}
+    explicit EstacaoLogada(Server S, bool Mostrada = false) : Entrou(entra(Form, S, Mostrada)) {}
     TdmLogoAppForm Modulo;
     TfrmLogoAppForm Form{nullptr, &Modulo, Extensoes};
     bool Entrou;
+
+private:
+    static bool entra(TfrmLogoAppForm &Form, Server S, bool Mostrada)
+    {
+        if (Mostrada)
+            Form.show();
+        return entraNaEstacao(Form, S);
+    }
 };
 
 // A click on an enabled button, as a user gives it; false when the button is disabled.

@@ -91,6 +91,52 @@ const TColunaAnalise *coluna(const TDocumentoAnalise &D, const QString &Tabela, 
 
 TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
 
+// The logged-in workstation runs the analysis at Caminho from the library to the grid: G,
+// the grid page with its data.
+void gradeExecutada(ombrix::test::EstacaoLogada &E, ombrix::TestResponder &R, const QString &Caminho, TPaginaGrid *&G)
+{
+    QVERIFY(E.Entrou);
+    ombrix::test::abreEExecuta(E.Form, R, Caminho);
+    if (QTest::currentTestFailed())
+        return;
+    G = grade(E.Form);
+    QVERIFY(G && G->Dados());
+}
+
+// The virtual column of the result (the analysis has one).
+TPropriedadesColuna *colunaVirtual(TRegistroPropColuna &Colunas)
+{
+    TPropriedadesColuna *r = nullptr;
+    for (const auto &e : Colunas)
+        if (e.Objeto->FIELDNAME.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
+            r = e.Objeto.get();
+    return r;
+}
+
+// "F" on the grid, the search form confirmed with "OK" as the user does (its rows built
+// anew, as after the properties dialog): how many times the form opened, -1 when the button
+// was not there to click. A second opening means the form refused the filter: it is
+// cancelled then.
+int filtreNaGrade(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid &G)
+{
+    QTimer vigia;
+    int cliques = 0;
+    QObject::connect(&vigia, &QTimer::timeout, &Form, [&cliques] {
+        auto *b = qobject_cast<TfrmBusca *>(QApplication::activeModalWidget());
+        if (!b)
+            return;
+        if (++cliques > 1)
+            b->reject();
+        else
+            QTest::mouseClick(ombrix::test::componente<QToolButton>(*b, "bt_Ok"), Qt::LeftButton);
+    });
+    vigia.start(50);
+    Analise.Alteracoes.Resultado = true;
+    const bool clicou = ombrix::test::clique(ombrix::test::componente<QToolButton>(G, "bt_FiltroConsultaGrid"));
+    vigia.stop();
+    return clicou ? cliques : -1;
+}
+
 } // namespace
 
 class TstAnaliseGravada : public QObject
@@ -132,16 +178,12 @@ private slots:
         int larguraNumero = 0, linhasFiltradas = 0;
         {
             ombrix::TestResponder resposta;
-            TdmLogoAppForm dm;
-            ombrix::test::Estacao estacao;
-            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-            form.show();
-            QVERIFY(ombrix::test::entraNaEstacao(form, s));
-            ombrix::test::abreEExecuta(form, resposta, origem);
+            ombrix::test::EstacaoLogada estacao(s, true);
+            TfrmLogoAppForm &form = estacao.Form;
+            TPaginaGrid *g = nullptr;
+            gradeExecutada(estacao, resposta, origem, g);
             if (QTest::currentTestFailed())
                 return;
-            TPaginaGrid *g = grade(form);
-            QVERIFY(g && g->Dados());
             TRegistroPropColuna &colunas = estacao.analise(form).Resultado.Propriedades.Colunas;
             const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
             const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
@@ -177,34 +219,16 @@ private slots:
             QVERIFY(form.Alteracoes().FormatoAlterado());
 
             // The virtual column filtered on the grid: twice the value between 1000 and 5000.
-            TPropriedadesColuna *dobro = nullptr;
-            for (const auto &e : colunas)
-                if (e.Objeto->FIELDNAME.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
-                    dobro = e.Objeto.get();
+            TPropriedadesColuna *dobro = colunaVirtual(colunas);
             QVERIFY(dobro);
             const int total = d.recordCount();
             dobro->PP_TIPFIL = QStringLiteral("I"); // its filter kind, "Intervalo", as the properties set it
             dobro->FILTROIDX = 3;
             dobro->FILTRODE = QStringLiteral("1000");
             dobro->FILTROATE = QStringLiteral("5000");
-            // "F": the search form opens with the column's filter (its rows built anew, as after
-            // the properties dialog); "OK", as the user confirms it.
-            QTimer vigia;
-            int cliques = 0;
-            QObject::connect(&vigia, &QTimer::timeout, &form, [&cliques] {
-                auto *b = qobject_cast<TfrmBusca *>(QApplication::activeModalWidget());
-                if (!b)
-                    return;
-                if (++cliques > 1)
-                    b->reject(); // the form refused the filter: the check below fails
-                else
-                    QTest::mouseClick(ombrix::test::componente<QToolButton>(*b, "bt_Ok"), Qt::LeftButton);
-            });
-            vigia.start(50);
-            estacao.analise(form).Alteracoes.Resultado = true;
-            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(*g, "bt_FiltroConsultaGrid")));
-            vigia.stop();
-            QVERIFY2(cliques == 1, qPrintable(ombrix::test::ultimaMensagem(resposta)));
+            // "F": the search form opens with the column's filter; "OK", as the user confirms it.
+            const int aberturas = filtreNaGrade(form, estacao.analise(form), *g);
+            QVERIFY2(aberturas == 1, qPrintable(QString::number(aberturas) + u' ' + ombrix::test::ultimaMensagem(resposta)));
             QVERIFY(g->FiltroDinamicoLigado());
             linhasFiltradas = d.recordCount();
             QVERIFY(linhasFiltradas > 0 && linhasFiltradas < total);
@@ -246,12 +270,10 @@ private slots:
         ombrix::TestResponder resposta;
         ombrix::test::EstacaoLogada estacao(s);
         TfrmLogoAppForm &form = estacao.Form;
-        QVERIFY(estacao.Entrou);
-        ombrix::test::abreEExecuta(form, resposta, salvo);
+        TPaginaGrid *g = nullptr;
+        gradeExecutada(estacao, resposta, salvo, g);
         if (QTest::currentTestFailed())
             return;
-        TPaginaGrid *g = grade(form);
-        QVERIFY(g && g->Dados());
         ombrix::dataset::Dataset &d = *g->Dados();
         TRegistroPropColuna &colunas = form.ResultadoAberto()->Propriedades.Colunas;
         const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
@@ -279,11 +301,9 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         const QString origem = grave(QStringLiteral("Pedidos disco cheio.QVF"), analisePedidos());
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        form.show();
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::EstacaoLogada estacao(s, true);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         ombrix::test::abreEExecuta(form, resposta, origem);
         if (QTest::currentTestFailed())
             return;
@@ -348,23 +368,16 @@ private slots:
                                          + QStringLiteral(".QVF"),
                                      analiseMetadeNegativa());
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
-        form.show();
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        ombrix::test::abreEExecuta(form, resposta, origem);
+        ombrix::test::EstacaoLogada estacao(s, true);
+        TfrmLogoAppForm &form = estacao.Form;
+        TPaginaGrid *g = nullptr;
+        gradeExecutada(estacao, resposta, origem, g);
         if (QTest::currentTestFailed())
             return;
-        TPaginaGrid *g = grade(form);
-        QVERIFY(g && g->Dados());
         ombrix::dataset::Dataset &d = *g->Dados();
         TRegistroPropColuna &colunas = form.ResultadoAberto()->Propriedades.Colunas;
         const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
-        TPropriedadesColuna *metade = nullptr;
-        for (const auto &e : colunas)
-            if (e.Objeto->FIELDNAME.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
-                metade = e.Objeto.get();
+        TPropriedadesColuna *metade = colunaVirtual(colunas);
         QVERIFY(numero && metade);
         metade->PP_TIPFIL = QStringLiteral("I"); // "Intervalo", as the column properties set it
         const int total = d.recordCount();
@@ -396,29 +409,14 @@ private slots:
             {3, QStringLiteral("-3000"), QStringLiteral("-1.000,50"),
              QStringLiteral("ROUND(VALTOT / 2.000, 2) BETWEEN 1000.50 AND 3000")},
         };
-        QTimer vigia;
-        int cliques = 0;
-        QObject::connect(&vigia, &QTimer::timeout, &form, [&cliques] {
-            auto *b = qobject_cast<TfrmBusca *>(QApplication::activeModalWidget());
-            if (!b)
-                return;
-            if (++cliques > 1)
-                b->reject();
-            else
-                QTest::mouseClick(ombrix::test::componente<QToolButton>(*b, "bt_Ok"), Qt::LeftButton);
-        });
         for (const Caso &c : casos) {
             const QString nome = QString::number(c.Operador) + u' ' + c.De + u' ' + c.Ate;
             metade->FILTROIDX = c.Operador;
             metade->FILTRODE = c.De;
             metade->FILTROATE = c.Ate;
-            cliques = 0;
             resposta.messages.clear();
-            vigia.start(50);
-            estacao.analise(form).Alteracoes.Resultado = true;
-            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(*g, "bt_FiltroConsultaGrid")));
-            vigia.stop();
-            QVERIFY2(cliques == 1, qPrintable(nome));
+            const int aberturas = filtreNaGrade(form, estacao.analise(form), *g);
+            QVERIFY2(aberturas == 1, qPrintable(nome + u' ' + QString::number(aberturas)));
             QVERIFY2(resposta.messages.isEmpty(), qPrintable(nome + u' ' + ombrix::test::ultimaMensagem(resposta)));
             QVERIFY2(g->FiltroDinamicoLigado(), qPrintable(nome));
             const int esperado = conta(c.Onde);
