@@ -74,6 +74,16 @@ void preparaCasa(const QTemporaryDir &Home, QProcessEnvironment &Env)
     const QString config = Home.path() + QStringLiteral("/config/");
     QVERIFY(QFile::copy(config + QStringLiteral("OmbrixBI.Ini"), config + QStringLiteral("ombrix_empacota.Ini")));
 }
+
+// The packer, in the home that preparaCasa made, packs Analise into Pacote as the demo's
+// user, the user's password in its environment (Env keeps it).
+TSaida empacota(const QTemporaryDir &Home, QProcessEnvironment &Env, const QString &Analise, const QString &Pacote)
+{
+    Env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
+    return executa(QStringLiteral(PROGRAMA_EMPACOTA),
+                   {Analise, Pacote, QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
+                   Env, Home.path());
+}
 } // namespace
 
 class TstEmpacotaProcesso : public QObject
@@ -137,12 +147,9 @@ void TstEmpacotaProcesso::empacotaSemTela()
     if (QTest::currentTestFailed() || !env.contains(QStringLiteral("OMBRIX_HOME")))
         return;
 
-    env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
     const QString pacote = home.filePath(analise + QStringLiteral(".QVD"));
-    TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
-                {Fontes + QStringLiteral("/sample/formatos/Exemplos/") + analise + QStringLiteral(".QVF"), pacote,
-                 QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
-                env, home.path());
+    TSaida s = empacota(home, env, Fontes + QStringLiteral("/sample/formatos/Exemplos/") + analise + QStringLiteral(".QVF"),
+                        pacote);
     QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
     QVERIFY2(s.Texto.contains(QStringLiteral("Pacote gerado: ") + pacote), qPrintable(s.Texto));
 
@@ -209,11 +216,8 @@ void TstEmpacotaProcesso::valorRecusadoSemPacote()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ombrix::test::analisePedidos(coluna, operador, valor));
     }
-    env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
     const QString pacote = home.filePath(QStringLiteral("Recusada.QVD"));
-    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
-                {analise, pacote, QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
-                env, home.path());
+    const TSaida s = empacota(home, env, analise, pacote);
     QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit, qPrintable(s.Texto));
     QCOMPARE(s.Codigo, 1);
     QVERIFY2(s.Texto.contains(mensagem), qPrintable(s.Texto));
@@ -342,11 +346,8 @@ void TstEmpacotaProcesso::analiseAlemDoLimiteDoLeitor()
         QFile f(analise);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size());
     }
-    env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
     const QString pacote = home.filePath(QStringLiteral("Limite.QVD"));
-    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
-                             {analise, pacote, QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
-                             env, home.path());
+    const TSaida s = empacota(home, env, analise, pacote);
     QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit, qPrintable(s.Texto.left(2000)));
     QCOMPARE(s.Codigo, 1);
     QVERIFY2(s.Texto.contains(limite) && s.Texto.contains(QStringLiteral("Nada foi gravado")), qPrintable(s.Texto.left(2000)));
