@@ -235,6 +235,24 @@ class TstExecutorTarefas : public QObject
         };
         return a;
     }
+    // acoes, the attachments filed under "Emails/".
+    TAcoesExecucao acoesComAnexos(QStringList *Feito)
+    {
+        TAcoesExecucao a = acoes(Feito);
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        return a;
+    }
+    // A task of analysis Formato, due at 8:00, that mails its report to a@x in ForMai's
+    // form and saves no file.
+    TDadosAgenda tarefaPorEmail(int Seq, const QString &Titulo, const QString &Formato = QStringLiteral("Ok.QVF"),
+                                const QString &ForMai = QStringLiteral("T"))
+    {
+        TDadosAgenda t = tarefa(Seq, Titulo, formato(Formato), m_dir.path(), QTime(8, 0));
+        t.Salvar.clear();
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = ForMai;
+        return t;
+    }
 
 private slots:
     void initTestCase()
@@ -544,15 +562,11 @@ private slots:
     void fimCortadoPelaEspera()
     {
         BaseMemoria base;
-        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
-        t.Salvar.clear();
-        t.EMail = QStringLiteral("a@x");
-        t.ForMai = QStringLiteral("T");
+        TDadosAgenda t = tarefaPorEmail(5, "Relatorio");
         base.tarefas = {t};
         base.cortaConclusao = 1;
         QStringList feito, removidos;
-        TAcoesExecucao a = acoes(&feito);
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        TAcoesExecucao a = acoesComAnexos(&feito);
         a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
         Arvore arvore;
         TExecutorTarefas e(base, a, arvore.ligacoes());
@@ -662,15 +676,12 @@ private slots:
     void conexaoPerdidaNaAcao()
     {
         BaseMemoria base;
-        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
-        t.Salvar.clear();
-        t.EMail = QStringLiteral("a@x");
-        t.ForMai = QStringLiteral("T");
+        TDadosAgenda t = tarefaPorEmail(5, "Relatorio");
         base.tarefas = {t};
         const TMomentoTarefa devida{QDate(2026, 12, 13), QTime(8, 0)};
         int perdas = 1;
         QStringList feito, removidos;
-        TAcoesExecucao a = acoes(&feito);
+        TAcoesExecucao a = acoesComAnexos(&feito);
         const auto salva = a.Salva;
         a.Salva = [&](const QString &arq, const QString &ext, QStringList *g, QString *erro) {
             if (perdas > 0) {
@@ -682,7 +693,6 @@ private slots:
             }
             return salva(arq, ext, g, erro);
         };
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
         a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
         TInterrupcoesPendentes pendentes;
         Arvore arvore;
@@ -739,10 +749,7 @@ private slots:
     // which is told interrupted with its cause once it does, and then runs again.
     void fimNumaConexaoNova()
     {
-        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
-        t.Salvar.clear();
-        t.EMail = QStringLiteral("a@x");
-        t.ForMai = QStringLiteral("T");
+        TDadosAgenda t = tarefaPorEmail(5, "Relatorio");
         const TMomentoTarefa devida{QDate(2026, 12, 13), QTime(8, 0)};
         for (int caso = 0; caso < 3; ++caso) {
             BaseMemoria base;
@@ -750,8 +757,7 @@ private slots:
             base.perdeRespostaDoFim = caso == 1;
             base.reabre = caso != 2;
             QStringList feito;
-            TAcoesExecucao a = acoes(&feito);
-            a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+            TAcoesExecucao a = acoesComAnexos(&feito);
             // The report was written: the session ended meanwhile.
             a.LogConsulta = [&base] {
                 base.perda = QStringLiteral("FATAL:  terminating connection due to idle-session timeout");
@@ -806,15 +812,11 @@ private slots:
     void registroRecusado()
     {
         BaseMemoria base;
-        TDadosAgenda t = tarefa(5, "Relatorio", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
-        t.Salvar.clear();
-        t.EMail = QStringLiteral("a@x");
-        t.ForMai = QStringLiteral("T");
+        TDadosAgenda t = tarefaPorEmail(5, "Relatorio");
         base.tarefas = {t};
         base.recusaRegistro = true;
         QStringList feito;
-        TAcoesExecucao a = acoes(&feito);
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        TAcoesExecucao a = acoesComAnexos(&feito);
         Arvore arvore;
         TExecutorTarefas e(base, a, arvore.ligacoes());
         e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-registro"));
@@ -947,16 +949,12 @@ private slots:
     void emailsNoFimDaExecucao()
     {
         BaseMemoria base;
-        TDadosAgenda t = tarefa(3, "Impressa", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
-        t.Salvar.clear();
-        t.EMail = QStringLiteral("a@x");
-        t.ForMai = QStringLiteral("T");
+        TDadosAgenda t = tarefaPorEmail(3, "Impressa");
         t.Imprim = QStringLiteral("PDF");
         base.tarefas = {t};
         QStringList feito;
         bool fecha = false;
-        TAcoesExecucao a = acoes(&feito);
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        TAcoesExecucao a = acoesComAnexos(&feito);
         QStringList removidos;
         a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
         a.Imprime = [&fecha](const QString &, int, QString *) {
@@ -1046,11 +1044,10 @@ private slots:
         t.ForMai = QStringLiteral("A");
         base.tarefas = {t};
         QStringList feito;
-        TAcoesExecucao a = acoes(&feito);
+        TAcoesExecucao a = acoesComAnexos(&feito);
         a.TituloFormato = [](const QString &, const QString &) { return QStringLiteral("../../../../fora/titulo"); };
         a.VisoesCubo = [] { return QStringList{"../../../v1", "B"}; };
         a.RestauraVisao = [](int, QString *) { return true; };
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
         Arvore arvore;
         TExecutorTarefas e(base, a, arvore.ligacoes());
         e.PastaTemporaria = tmp;
@@ -1128,12 +1125,11 @@ private slots:
         TDadosAgenda certa = tarefa(5, "Certa", "Ok.QVF", m_dir.path(), QTime(8, 30));
         base.tarefas = {impressora, fila, pasta, link, fora, certa};
         QStringList feito;
-        TAcoesExecucao a = acoes(&feito);
+        TAcoesExecucao a = acoesComAnexos(&feito);
         a.Imprime = [](const QString &Impressora, int, QString *erro) {
             *erro = QStringLiteral("A impressora \"") + Impressora + QStringLiteral("\" não existe.");
             return false;
         };
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
         // The file filed for the mail that the queue refused goes.
         QStringList removidos;
         a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
@@ -1195,11 +1191,10 @@ private slots:
         }
         base.tarefas = {ruim, boa};
         QStringList feito;
-        TAcoesExecucao a = acoes(&feito);
+        TAcoesExecucao a = acoesComAnexos(&feito);
         a.VerificaFormato = [](const QString &f) {
             return f.contains(QLatin1String("Truncada")) ? QStringLiteral("Arquivo danificado.") : QString();
         };
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
         Arvore arvore;
         TExecutorTarefas e(base, a, arvore.ligacoes());
         e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp"));
@@ -1218,21 +1213,17 @@ private slots:
     void cuboTresVisoes()
     {
         BaseMemoria base;
-        TDadosAgenda t = tarefa(1, "Cubo", formato("Cubo.QVF"), m_dir.path(), QTime(8, 0));
+        TDadosAgenda t = tarefaPorEmail(1, "Cubo", QStringLiteral("Cubo.QVF"), QStringLiteral("E"));
         t.Consulta = false;
         t.Decisor = true;
-        t.Salvar.clear();
-        t.EMail = QStringLiteral("a@x");
-        t.ForMai = QStringLiteral("E");
         base.tarefas = {t};
         QStringList feito;
-        TAcoesExecucao a = acoes(&feito);
+        TAcoesExecucao a = acoesComAnexos(&feito);
         a.VisoesCubo = [] { return QStringList{"A", "B", "C"}; };
         a.RestauraVisao = [&feito](int i, QString *) {
             feito << QStringLiteral("restaura ") + QString::number(i);
             return true;
         };
-        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
         a.LogConsulta = [] { return TLogConsulta(); };
         Arvore arvore;
         TExecutorTarefas e(base, a, arvore.ligacoes());
