@@ -60,6 +60,15 @@ QString leArquivo(const QString &Caminho)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A Dravik of the test, killed and waited for at the end of its scope whatever happened.
+struct DravikDoTeste : QProcess {
+    ~DravikDoTeste() override
+    {
+        kill();
+        waitForFinished();
+    }
+};
+
 } // namespace
 
 class TstDravikProcesso : public QObject
@@ -317,6 +326,21 @@ class TstDravikProcesso : public QObject
         return pronto;
     }
     bool iniciaEsperando(QProcess &Dravik) { return iniciaEsperando(Dravik, m_log); }
+    // Dravik set up in A's environment (or the PostgreSQL one), its output and errors merged.
+    void configuraMesclado(QProcess &Dravik, const Ambiente *A)
+    {
+        if (A)
+            configura(Dravik, *A);
+        else
+            configura(Dravik);
+        Dravik.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    // So set up, started as iniciaEsperando starts it.
+    bool iniciaConfigurado(QProcess &Dravik, const Ambiente *A = nullptr)
+    {
+        configuraMesclado(Dravik, A);
+        return iniciaEsperando(Dravik, A ? A->Log : m_log);
+    }
 
     // Statements that wait on a lock on the server of A.
     static int esperandoTrava(Ambiente &A) { return ombrix::test::esperandoTrava(A.Db); }
@@ -334,10 +358,8 @@ class TstDravikProcesso : public QObject
     // its query waits on that lock.
     bool tarefaPresa(QProcess &Dravik, Ambiente &A, const QVariant &Seq)
     {
-        configura(Dravik, A);
-        Dravik.setProcessChannelMode(QProcess::MergedChannels);
         // Logged in first: its login reads the table that the lock holds.
-        if (!iniciaEsperando(Dravik, A.Log))
+        if (!iniciaConfigurado(Dravik, &A))
             return false;
         if (!prende(A, A.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
                                  : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")))
@@ -436,11 +458,7 @@ class TstDravikProcesso : public QObject
     // log removed.
     bool iniciaDravik(QProcess &Dravik, const Ambiente *A = nullptr)
     {
-        if (A)
-            configura(Dravik, *A);
-        else
-            configura(Dravik);
-        Dravik.setProcessChannelMode(QProcess::MergedChannels);
+        configuraMesclado(Dravik, A);
         const QString log = A ? A->Log : m_log;
         QFile::remove(log);
         Dravik.start();
@@ -880,14 +898,8 @@ private slots:
     void bloqueioEReconexao()
     {
         QVERIFY(soEstas());
-        QProcess dravik;
-        configura(dravik);
-        dravik.setProcessChannelMode(QProcess::MergedChannels);
-        const auto fim = qScopeGuard([&] {
-            dravik.kill();
-            dravik.waitForFinished();
-        });
-        QVERIFY(iniciaEsperando(dravik));
+        DravikDoTeste dravik;
+        QVERIFY(iniciaConfigurado(dravik));
         const QString logAntes = leArquivo(m_log);
 
         QString saida, erros;
@@ -941,11 +953,7 @@ private slots:
 
         QVERIFY(recusaEXT(QStringLiteral("Não foi possível conectar o banco de dados:")));
 
-        QProcess dravik;
-        const auto fim = qScopeGuard([&] {
-            dravik.kill();
-            dravik.waitForFinished();
-        });
+        DravikDoTeste dravik;
         QVERIFY(iniciaDravik(dravik));
         QVERIFY(tentaDeNovo(dravik, 2));
         QVERIFY(leArquivo(m_log).contains(QStringLiteral("TrataSenha - Não foi possível conectar o banco de dados:")));
@@ -970,14 +978,8 @@ private slots:
         Ambiente a;
         QVERIFY(ambiente(servidor, &a));
         const QString &home = a.Home, &log = a.Log;
-        QProcess dravik;
-        configura(dravik, a);
-        dravik.setProcessChannelMode(QProcess::MergedChannels);
-        const auto fim = qScopeGuard([&] {
-            dravik.kill();
-            dravik.waitForFinished();
-        });
-        QVERIFY(iniciaEsperando(dravik, log));
+        DravikDoTeste dravik;
+        QVERIFY(iniciaConfigurado(dravik, &a));
         QVERIFY(terminaEmOrdem(dravik, log, home));
         QVERIFY(!leArquivo(log).contains(QStringLiteral("Conexão com o banco de dados perdida")));
     }
@@ -1071,11 +1073,8 @@ private slots:
             if (presos)
                 soltaClientes();
         });
-        for (const auto &[p, x] : {std::pair{&pa, &a}, std::pair{&pb, &b}}) {
-            configura(*p, *x);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            QVERIFY(iniciaEsperando(*p, x->Log));
-        }
+        for (const auto &[p, x] : {std::pair{&pa, &a}, std::pair{&pb, &b}})
+            QVERIFY(iniciaConfigurado(*p, x));
         const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
         // Where the server can hold a table, the first runs wait on it: each server has
         // claimed a task and is in its run while the other reads the agenda, which still
@@ -1195,11 +1194,7 @@ private slots:
         const QString motivo = QStringLiteral("Login recusado: Senha incorreta para este usuário!");
         QVERIFY(recusaEXT(motivo));
 
-        QProcess dravik;
-        const auto fim = qScopeGuard([&] {
-            dravik.kill();
-            dravik.waitForFinished();
-        });
+        DravikDoTeste dravik;
         QVERIFY(iniciaDravik(dravik));
         QVERIFY(tentaDeNovo(dravik, 1));
         QVERIFY(leArquivo(m_log).contains(motivo));
@@ -1775,11 +1770,8 @@ private slots:
             soltaClientes();
             soEstas();
         });
-        for (const auto &[p, x] : {std::pair{&pa, &a}, std::pair{&pb, &b}}) {
-            configura(*p, *x);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            QVERIFY(iniciaEsperando(*p, x->Log));
-        }
+        for (const auto &[p, x] : {std::pair{&pa, &a}, std::pair{&pb, &b}})
+            QVERIFY(iniciaConfigurado(*p, x));
         QVERIFY(prende(a, QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")));
         QVERIFY(executa(QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString()));
         const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
@@ -1810,14 +1802,8 @@ private slots:
     void sighupTermina()
     {
         QVERIFY(soEstas());
-        QProcess dravik;
-        configura(dravik);
-        dravik.setProcessChannelMode(QProcess::MergedChannels);
-        const auto fim = qScopeGuard([&] {
-            dravik.kill();
-            dravik.waitForFinished();
-        });
-        QVERIFY(iniciaEsperando(dravik));
+        DravikDoTeste dravik;
+        QVERIFY(iniciaConfigurado(dravik));
         QCOMPARE(::kill(pid_t(dravik.processId()), SIGHUP), 0);
         QVERIFY2(dravik.waitForFinished(60000), qPrintable(leArquivo(m_log).right(3000)));
         QCOMPARE(dravik.exitStatus(), QProcess::NormalExit);
