@@ -21,6 +21,20 @@
 #include <QTimer>
 #include <QToolButton>
 
+// The filter page of assistant A (its dictionary and filter rows given), the messages it
+// gives kept.
+struct PaginaDoAssistente {
+    explicit PaginaDoAssistente(TAssistenteConsulta &A)
+        : ambiente{&A, nullptr, [this](const QString &m, TTipoMensagem) { mensagens << m; }}
+    {
+    }
+    QStringList mensagens;
+    TAmbienteConsulta ambiente;
+    TPaginaFiltros pagina{ambiente};
+    // The sheet of the first source.
+    TFichaFiltros &ficha() { return *pagina.findChildren<TFichaFiltros *>().first(); }
+};
+
 class TstPaginaFiltros : public QObject
 {
     Q_OBJECT
@@ -58,14 +72,12 @@ private slots:
         TAssistenteConsulta a;
         a.DefineDicionario(filtros::dicionario());
         InstalaCriaFiltros(a);
-        QStringList mensagens;
-        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
-        TPaginaFiltros pagina(amb);
-        pagina.resize(800, 600);
-        pagina.show();
+        PaginaDoAssistente t(a);
+        t.pagina.resize(800, 600);
+        t.pagina.show();
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageFiltros")->count(), 1);
-        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        QCOMPARE(ombrix::test::componente<QTabWidget>(t.pagina, "PageFiltros")->count(), 1);
+        TFichaFiltros &ficha = t.ficha();
         QVERIFY(ficha.objectName().startsWith(QStringLiteral("FilSHEET")));
         QVERIFY(ficha.Box->objectName().startsWith(QStringLiteral("FilBOX")));
         QVERIFY(ficha.findChild<QGroupBox *>() && ficha.findChild<QGroupBox *>()->objectName().startsWith(u"GROUPFIL"));
@@ -106,17 +118,17 @@ private slots:
         digita(valor.Editores.at(1), QStringLiteral("20"));
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
         digita(valor.Editores.at(1), QStringLiteral("2"));
-        QVERIFY(mensagens.isEmpty());
+        QVERIFY(t.mensagens.isEmpty());
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;2"));
         digita(valor.Editores.at(1), QStringLiteral("2x"));
-        QCOMPARE(mensagens.value(0), QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"2x\""));
+        QCOMPARE(t.mensagens.value(0), QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"2x\""));
         // The refused text stays as typed, and the page does not go on until it is mended.
         QCOMPARE(qobject_cast<QLineEdit *>(valor.Editores.at(1))->text(), QStringLiteral("2x"));
-        QVERIFY(!pagina.Avanca());
-        QCOMPARE(mensagens.value(1), QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"2x\""));
+        QVERIFY(!t.pagina.Avanca());
+        QCOMPARE(t.mensagens.value(1), QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"2x\""));
         digita(valor.Editores.at(1), QStringLiteral("20"));
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
-        mensagens.clear();
+        t.mensagens.clear();
 
         // Hour row: beyond 23:59 is refused and the value kept.
         auto hora = linha(ficha, QStringLiteral("DTHR"), QStringLiteral("H"));
@@ -124,7 +136,7 @@ private slots:
         escolhe(hora.Combo, 3);
         digita(hora.Editores.at(0), QStringLiteral("0830"));
         digita(hora.Editores.at(1), QStringLiteral("2500"));
-        QCOMPARE(mensagens.value(0), QStringLiteral("Hora inválida em \"Dthr\" (CLI.DTHR): \"25:00\""));
+        QCOMPARE(t.mensagens.value(0), QStringLiteral("Hora inválida em \"Dthr\" (CLI.DTHR): \"25:00\""));
         QCOMPARE(salva(ficha, QStringLiteral("DTHR"), QStringLiteral("H")), QStringLiteral("30;CLI;DTHR;3;08:30;"));
 
         // Domain: "Múltipla Inclusão" makes the editor the "Seleção" dialog.
@@ -155,8 +167,8 @@ private slots:
 
         // Removing the source takes its sheet.
         QVERIFY(a.ExcluaFonte());
-        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageFiltros")->count(), 0);
-        QVERIFY(pagina.findChildren<TFichaFiltros *>().isEmpty());
+        QCOMPARE(ombrix::test::componente<QTabWidget>(t.pagina, "PageFiltros")->count(), 0);
+        QVERIFY(t.pagina.findChildren<TFichaFiltros *>().isEmpty());
     }
 
     // A number typed that the column cannot hold: the message, then the page keeps the box
@@ -177,24 +189,22 @@ private slots:
         TAssistenteConsulta a;
         a.DefineDicionario(filtros::dicionario());
         InstalaCriaFiltros(a);
-        QStringList mensagens;
-        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
-        TPaginaFiltros pagina(amb);
+        PaginaDoAssistente t(a);
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        TFichaFiltros &ficha = t.ficha();
         auto valor = linha(ficha, QStringLiteral("VALOR"));
         escolhe(valor.Combo, operador);
         auto *caixa = qobject_cast<QLineEdit *>(valor.Editores.at(0));
         digita(caixa, QStringLiteral("8849,01"));
         digita(caixa, texto);
         const QString erro = QStringLiteral("Número inválido em \"Valor\" (CLI.VALOR): \"%1\"").arg(texto);
-        QCOMPARE(mensagens, QStringList{erro});
+        QCOMPARE(t.mensagens, QStringList{erro});
         QCOMPARE(caixa->text(), texto);
-        QVERIFY(!pagina.Avanca());
-        QCOMPARE(mensagens.value(1), erro);
+        QVERIFY(!t.pagina.Avanca());
+        QCOMPARE(t.mensagens.value(1), erro);
         QCOMPARE(caixa->text(), texto);
         digita(caixa, QStringLiteral("8849,01"));
-        QVERIFY(pagina.Avanca());
+        QVERIFY(t.pagina.Avanca());
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;%1;8849,01;").arg(operador));
     }
 
@@ -208,11 +218,9 @@ private slots:
         TAssistenteConsulta a;
         a.DefineDicionario(d);
         InstalaCriaFiltros(a);
-        QStringList mensagens;
-        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
-        TPaginaFiltros pagina(amb);
+        PaginaDoAssistente t(a);
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        TFichaFiltros &ficha = t.ficha();
         QVERIFY(ficha.Unico && ficha.Unico->objectName().startsWith(u"UNICO"));
         QVERIFY(ficha.ComboUnico->objectName().startsWith(u"COMBOUNICO"));
         QVERIFY(ficha.BuscaUnico->objectName().startsWith(u"BUSCAUNICO"));
@@ -234,7 +242,7 @@ private slots:
         QVERIFY(ficha.BuscaRegistros);
         ficha.BuscaRegistros = nullptr;
         ficha.BuscaUnico->click();
-        QCOMPARE(mensagens.size(), 1);
+        QCOMPARE(t.mensagens.size(), 1);
         ficha.BuscaRegistros = [](TFonteConsulta &Fonte) {
             Fonte.BuscaUnica.Fragmento = QStringLiteral("CLI.ID = 7");
             Fonte.BuscaUnica.Descricao = QStringLiteral("Cliente 7");
@@ -294,11 +302,9 @@ private slots:
         TAssistenteConsulta a;
         a.DefineDicionario(d);
         InstalaCriaFiltros(a);
-        QStringList mensagens;
-        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
-        TPaginaFiltros pagina(amb);
+        PaginaDoAssistente t(a);
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        TFichaFiltros &ficha = t.ficha();
         auto w = linha(ficha, campo);
         escolhe(w.Combo, operador);
         auto *caixa = qobject_cast<QLineEdit *>(w.Editores.at(0));
@@ -317,14 +323,14 @@ private slots:
         QCOMPARE(LeValoresFiltro(d, *d.Coluna(QStringLiteral("CLI"), campo), *l, op, de, ate), erro);
 
         if (erro.isEmpty()) {
-            QVERIFY2(mensagens.isEmpty(), qPrintable(mensagens.join(u'\n')));
-            QVERIFY(pagina.Avanca());
+            QVERIFY2(t.mensagens.isEmpty(), qPrintable(t.mensagens.join(u'\n')));
+            QVERIFY(t.pagina.Avanca());
             QCOMPARE(salva(ficha, campo), QStringLiteral("30;CLI;%1;%2;%3;").arg(campo).arg(operador).arg(texto));
             return;
         }
-        QCOMPARE(mensagens, QStringList{erro});
-        QVERIFY(!pagina.Avanca());
-        QCOMPARE(mensagens.value(1), erro);
+        QCOMPARE(t.mensagens, QStringList{erro});
+        QVERIFY(!t.pagina.Avanca());
+        QCOMPARE(t.mensagens.value(1), erro);
         QCOMPARE(caixa->text(), texto);
         QCOMPARE(qobject_cast<QLineEdit *>(linha(ficha, campo).Editores.at(0))->text(), texto);
     }
@@ -357,18 +363,16 @@ private slots:
         TAssistenteConsulta a;
         a.DefineDicionario(filtros::dicionario());
         InstalaCriaFiltros(a);
-        QStringList mensagens;
-        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
-        TPaginaFiltros pagina(amb);
+        PaginaDoAssistente t(a);
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        TFichaFiltros &ficha = t.ficha();
         auto w = linha(ficha, campo);
         escolhe(w.Combo, operador);
         if (!de.isEmpty())
             digita(w.Editores.at(0), de);
-        QVERIFY(mensagens.isEmpty());
-        QCOMPARE(bool(pagina.Avanca()), erro.isEmpty());
-        QCOMPARE(mensagens, erro.isEmpty() ? QStringList() : QStringList{erro});
+        QVERIFY(t.mensagens.isEmpty());
+        QCOMPARE(bool(t.pagina.Avanca()), erro.isEmpty());
+        QCOMPARE(t.mensagens, erro.isEmpty() ? QStringList() : QStringList{erro});
     }
 
     // A saved value the column cannot hold keeps the page until the row is mended: an
@@ -399,17 +403,15 @@ private slots:
                 return c.NOMCPO == campo ? FiltroDaLinha(salvo) : std::nullopt;
             });
         };
-        QStringList mensagens;
-        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
-        TPaginaFiltros pagina(amb);
+        PaginaDoAssistente t(a);
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
-        QVERIFY(!pagina.Avanca());
-        QCOMPARE(mensagens.size(), 1);
-        QVERIFY2(mensagens.first().contains(QStringLiteral("(CLI.") + campo + u')'), qPrintable(mensagens.first()));
+        TFichaFiltros &ficha = t.ficha();
+        QVERIFY(!t.pagina.Avanca());
+        QCOMPARE(t.mensagens.size(), 1);
+        QVERIFY2(t.mensagens.first().contains(QStringLiteral("(CLI.") + campo + u')'), qPrintable(t.mensagens.first()));
         escolhe(linha(ficha, campo).Combo, operador);
-        QVERIFY2(pagina.Avanca(), qPrintable(mensagens.join(u'\n')));
-        QCOMPARE(mensagens.size(), 1);
+        QVERIFY2(t.pagina.Avanca(), qPrintable(t.mensagens.join(u'\n')));
+        QCOMPARE(t.mensagens.size(), 1);
     }
 };
 
