@@ -47,6 +47,13 @@ void selecionaCampo(TGradeColunas *Grade, const QString &Caption)
     QVERIFY2(!achados.isEmpty(), qPrintable(Caption));
     Grade->selectionModel()->select(achados.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
+
+// A click on a button that must be enabled.
+void clica(QAbstractButton *b)
+{
+    QVERIFY(b->isEnabled());
+    QTest::mouseClick(b, Qt::LeftButton);
+}
 } // namespace
 
 class TstPasseioAssistente : public QObject
@@ -65,17 +72,12 @@ private slots:
         const auto s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(fontes);
 
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
-
-        auto clica = [&](QToolButton *b) {
-            QVERIFY(b->isEnabled());
-            QTest::mouseClick(b, Qt::LeftButton);
-        };
         clica(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
@@ -128,13 +130,12 @@ private slots:
         const auto s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *campos = dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos));
         QVERIFY(fontes && campos);
-
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         ateCampos(form, {QStringLiteral("Clientes (CLIENTES)"), QStringLiteral("Pedidos de Venda (PEDIDOS)")});
         if (QTest::currentTestFailed())
             return;
@@ -171,9 +172,9 @@ private slots:
         const auto s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
-        TdmLogoAppForm dm;
-        ombrix::test::Estacao estacao;
-        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *assistente = estacao.analise(form).Assistente;
         QVERIFY(fontes && assistente);
@@ -188,11 +189,6 @@ private slots:
         auto *faixaA = componente<QDoubleSpinBox>(abc, "ed_ABC_A");
         auto *ranking = componente<QSpinBox>(abc, "ed_Ranking");
 
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        auto clica = [&](QAbstractButton *b) {
-            QVERIFY(b->isEnabled());
-            QTest::mouseClick(b, Qt::LeftButton);
-        };
         ateCampos(form, {QStringLiteral("Clientes (CLIENTES)")});
         if (QTest::currentTestFailed())
             return;
@@ -293,17 +289,12 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         resposta.clock = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
-        TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::EstacaoLogada estacao(s);
+        TfrmLogoAppForm &form = estacao.Form;
+        QVERIFY(estacao.Entrou);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *filtros = dynamic_cast<TPaginaFiltros *>(form.Pagina(TIdPagina::pgFiltros));
         QVERIFY(fontes && filtros);
-
-        QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        auto clica = [&](QToolButton *b) {
-            QVERIFY(b->isEnabled());
-            QTest::mouseClick(b, Qt::LeftButton);
-        };
         ateCampos(form, {QStringLiteral("Pedidos de Venda (PEDIDOS)")});
         if (QTest::currentTestFailed())
             return;
