@@ -401,6 +401,8 @@ QList<QStringList> linhasAMao(const QSqlDatabase &Db, const QString &Sql, QStrin
     QList<QStringList> r;
     if (!q.exec(Sql)) {
         *Erro = q.lastError().text();
+        if (Erro->isEmpty())
+            *Erro = QStringLiteral("a consulta falhou: ") + Sql;
         return r;
     }
     while (q.next()) {
@@ -493,16 +495,9 @@ private slots:
             }
 
             // The rows of the statement written by hand.
-            QSqlQuery q(db);
-            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            QVERIFY2(q.exec(QString::fromUtf8(c.Sql)), qPrintable(nome + ": " + q.lastError().text()));
-            QList<QStringList> esperadas;
-            while (q.next()) {
-                QStringList l;
-                for (int i = 0; i < q.record().count(); ++i)
-                    l << textoSql(q.value(i));
-                esperadas << l;
-            }
+            QString erro;
+            const QList<QStringList> esperadas = linhasAMao(db, QString::fromUtf8(c.Sql), &erro);
+            QVERIFY2(erro.isEmpty(), qPrintable(nome + ": " + erro));
             QVERIFY2(juntas(semPartesDeData(res), c.Ordenada, true) == juntas(esperadas, c.Ordenada, true),
                      qPrintable(nome + ": " + res.Sql + "\n" + juntas(semPartesDeData(res), c.Ordenada, true).join('\n')
                                 + "\n--- à mão:\n" + juntas(esperadas, c.Ordenada, true).join('\n')));
