@@ -21,11 +21,23 @@
 #include <QTimer>
 #include <QToolButton>
 
-// The filter page of assistant A (its dictionary and filter rows given), the messages it
-// gives kept.
-struct PaginaDoAssistente {
-    explicit PaginaDoAssistente(TAssistenteConsulta &A)
-        : ambiente{&A, nullptr, [this](const QString &m, TTipoMensagem) { mensagens << m; }}
+// The wizard's assistant over dictionary D, its filter rows made by Filtros (the wizard's
+// own by default).
+struct AssistenteDeFiltros {
+    explicit AssistenteDeFiltros(const TDicionario &D,
+                                 const std::function<void(TAssistenteConsulta &)> &Filtros = InstalaCriaFiltros)
+    {
+        a.DefineDicionario(D);
+        Filtros(a);
+    }
+    TAssistenteConsulta a;
+};
+
+// The filter page of such an assistant, the messages it gives kept.
+struct PaginaDoAssistente : AssistenteDeFiltros {
+    explicit PaginaDoAssistente(const TDicionario &D = filtros::dicionario(),
+                                const std::function<void(TAssistenteConsulta &)> &Filtros = InstalaCriaFiltros)
+        : AssistenteDeFiltros(D, Filtros), ambiente{&a, nullptr, [this](const QString &m, TTipoMensagem) { mensagens << m; }}
     {
     }
     QStringList mensagens;
@@ -69,13 +81,10 @@ private slots:
     {
         ombrix::TestResponder r;
         r.clock = QDateTime(QDate(2024, 5, 15), QTime(10, 0));
-        TAssistenteConsulta a;
-        a.DefineDicionario(filtros::dicionario());
-        InstalaCriaFiltros(a);
-        PaginaDoAssistente t(a);
+        PaginaDoAssistente t;
         t.pagina.resize(800, 600);
         t.pagina.show();
-        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        QVERIFY(t.a.IncluaFonte(QStringLiteral("CLI")));
         QCOMPARE(ombrix::test::componente<QTabWidget>(t.pagina, "PageFiltros")->count(), 1);
         TFichaFiltros &ficha = t.ficha();
         QVERIFY(ficha.objectName().startsWith(QStringLiteral("FilSHEET")));
@@ -166,7 +175,7 @@ private slots:
         QVERIFY(dia.Combo->isEnabled());
 
         // Removing the source takes its sheet.
-        QVERIFY(a.ExcluaFonte());
+        QVERIFY(t.a.ExcluaFonte());
         QCOMPARE(ombrix::test::componente<QTabWidget>(t.pagina, "PageFiltros")->count(), 0);
         QVERIFY(t.pagina.findChildren<TFichaFiltros *>().isEmpty());
     }
@@ -186,11 +195,8 @@ private slots:
         QFETCH(int, operador);
         QFETCH(QString, texto);
         ombrix::TestResponder r;
-        TAssistenteConsulta a;
-        a.DefineDicionario(filtros::dicionario());
-        InstalaCriaFiltros(a);
-        PaginaDoAssistente t(a);
-        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        PaginaDoAssistente t;
+        QVERIFY(t.a.IncluaFonte(QStringLiteral("CLI")));
         TFichaFiltros &ficha = t.ficha();
         auto valor = linha(ficha, QStringLiteral("VALOR"));
         escolhe(valor.Combo, operador);
@@ -215,11 +221,8 @@ private slots:
         ombrix::TestResponder r;
         TDicionario d = filtros::dicionario();
         d.Inclui(filtros::coluna(QStringLiteral("APELIDO"), QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("A")));
-        TAssistenteConsulta a;
-        a.DefineDicionario(d);
-        InstalaCriaFiltros(a);
-        PaginaDoAssistente t(a);
-        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        PaginaDoAssistente t(d);
+        QVERIFY(t.a.IncluaFonte(QStringLiteral("CLI")));
         TFichaFiltros &ficha = t.ficha();
         QVERIFY(ficha.Unico && ficha.Unico->objectName().startsWith(u"UNICO"));
         QVERIFY(ficha.ComboUnico->objectName().startsWith(u"COMBOUNICO"));
@@ -232,7 +235,7 @@ private slots:
         auto nome = linha(ficha, QStringLiteral("NOME"));
         escolhe(nome.Combo, 2);
         ficha.Unico->click();
-        QVERIFY(a.Modelo.Fontes().first().BuscaUnica.Checked);
+        QVERIFY(t.a.Modelo.Fontes().first().BuscaUnica.Checked);
         QVERIFY(ficha.BuscaUnico->isEnabled());
         QVERIFY(!nome.Combo->isEnabled());
         QVERIFY(!nome.Editores.first()->isEnabled());
@@ -254,7 +257,7 @@ private slots:
         QCOMPARE(ficha.MemoUnico->SQL, QStringLiteral("CLI.ID = 7"));
         ficha.NovaBusca->click();
         QVERIFY(ficha.MemoUnico->toPlainText().isEmpty());
-        QVERIFY(a.Modelo.Fontes().first().BuscaUnica.Fragmento.isEmpty());
+        QVERIFY(t.a.Modelo.Fontes().first().BuscaUnica.Fragmento.isEmpty());
 
         ficha.Unico->click();
         QVERIFY(nome.Combo->isEnabled());
@@ -299,11 +302,8 @@ private slots:
         QFETCH(QString, erro);
         ombrix::TestResponder r;
         const TDicionario d = filtros::dicionario();
-        TAssistenteConsulta a;
-        a.DefineDicionario(d);
-        InstalaCriaFiltros(a);
-        PaginaDoAssistente t(a);
-        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        PaginaDoAssistente t(d);
+        QVERIFY(t.a.IncluaFonte(QStringLiteral("CLI")));
         TFichaFiltros &ficha = t.ficha();
         auto w = linha(ficha, campo);
         escolhe(w.Combo, operador);
@@ -360,11 +360,8 @@ private slots:
         QFETCH(QString, de);
         QFETCH(QString, erro);
         ombrix::TestResponder r;
-        TAssistenteConsulta a;
-        a.DefineDicionario(filtros::dicionario());
-        InstalaCriaFiltros(a);
-        PaginaDoAssistente t(a);
-        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        PaginaDoAssistente t;
+        QVERIFY(t.a.IncluaFonte(QStringLiteral("CLI")));
         TFichaFiltros &ficha = t.ficha();
         auto w = linha(ficha, campo);
         escolhe(w.Combo, operador);
@@ -394,17 +391,16 @@ private slots:
         QFETCH(int, operador);
         ombrix::TestResponder r;
         r.clock = QDateTime(QDate(2024, 5, 15), QTime(10, 0));
-        TAssistenteConsulta a;
-        a.DefineDicionario(filtros::dicionario());
         TContextoFiltro ctx;
         ctx.Situacao = 1;
-        a.CriaFiltros = [&a, ctx, campo, salvo](TFonteConsulta &Fonte) {
-            CriaFiltrosFonte(a.Dicionario, Fonte, ctx, [campo, salvo](const TColunaDicionario &c) {
-                return c.NOMCPO == campo ? FiltroDaLinha(salvo) : std::nullopt;
-            });
-        };
-        PaginaDoAssistente t(a);
-        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        PaginaDoAssistente t(filtros::dicionario(), [ctx, campo, salvo](TAssistenteConsulta &a) {
+            a.CriaFiltros = [&a, ctx, campo, salvo](TFonteConsulta &Fonte) {
+                CriaFiltrosFonte(a.Dicionario, Fonte, ctx, [campo, salvo](const TColunaDicionario &c) {
+                    return c.NOMCPO == campo ? FiltroDaLinha(salvo) : std::nullopt;
+                });
+            };
+        });
+        QVERIFY(t.a.IncluaFonte(QStringLiteral("CLI")));
         TFichaFiltros &ficha = t.ficha();
         QVERIFY(!t.pagina.Avanca());
         QCOMPARE(t.mensagens.size(), 1);
