@@ -142,6 +142,50 @@ int escrevaDigitos(u128 m, char *buf)
     return int(p - buf);
 }
 
+// floor(ma·10^t / mb) into `q` and the remainder into `resto` (mb > 0); false when the
+// quotient reaches 10^38. The digits come a few at a time, as many as keep the
+// remainder times a power of ten within 128 bits.
+bool quocienteDigitos(u128 ma, u128 mb, int t, u128 &q, u128 &resto)
+{
+    if (digitos(ma) + t <= TPSEvDecimal::MaxDigits) {
+        const u128 n = ma * kP10.v[t];
+        q = n / mb;
+        resto = n % mb;
+        return true;
+    }
+    q = ma / mb;
+    resto = ma % mb;
+    const int folga = TPSEvDecimal::MaxDigits - digitos(mb);  // resto·10^folga < 10^38
+    while (t > 0) {
+        const int j = std::min(t, std::max(folga, 1));
+        if (q >= kP10.v[TPSEvDecimal::MaxDigits - j])
+            return false;
+        u128 novos = 0;
+        if (folga >= j) {
+            const u128 n = resto * kP10.v[j];
+            novos = n / mb;
+            resto = n % mb;
+        } else {
+            // A divisor of 38 digits: ten times the remainder may pass 128 bits, so the
+            // digit is counted over ten additions modulo the divisor.
+            u128 soma = 0;
+            for (int k = 0; k < 10; ++k) {
+                const u128 falta = mb - soma;
+                if (resto >= falta) {
+                    soma = resto - falta;
+                    ++novos;
+                } else {
+                    soma += resto;
+                }
+            }
+            resto = soma;
+        }
+        q = q * kP10.v[j] + novos;
+        t -= j;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TPSEvDecimal::FromUnits(qint64 units, int scale, TPSEvDecimal &out)
@@ -175,8 +219,10 @@ bool TPSEvDecimal::FromText(QStringView s, TPSEvDecimal &out)
     bool negativo = false;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
         negativo = s[i++] == u'-';
+    // The digits read make m·10^zeros: the zeros after the last other digit are counted
+    // apart, so that they pass 38 digits only where the number needs them.
     u128 m = 0;
-    int significativos = 0, casas = 0, lidos = 0;
+    int significativos = 0, casas = 0, lidos = 0, zeros = 0;
     bool marca = false;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
@@ -184,11 +230,15 @@ bool TPSEvDecimal::FromText(QStringView s, TPSEvDecimal &out)
             ++lidos;
             if (marca)
                 ++casas;
-            if (m == 0 && c == u'0')
+            if (c == u'0') {
+                zeros += m != 0;
                 continue;
-            if (++significativos > MaxDigits)
+            }
+            significativos += zeros + 1;
+            if (significativos > MaxDigits)
                 return false;
-            m = m * 10 + u128(c.unicode() - u'0');
+            m = m * kP10.v[zeros + 1] + u128(c.unicode() - u'0');
+            zeros = 0;
         } else if ((c == u'.' || c == u',') && !marca) {
             marca = true;
         } else {
@@ -216,24 +266,23 @@ bool TPSEvDecimal::FromText(QStringView s, TPSEvDecimal &out)
     }
     if (i != s.size())
         return false;
-    int escala = casas - expoente;
-    if (escala < 0) {
-        if (m != 0) {
-            if (digitos(m) - escala > MaxDigits)
-                return false;
-            m *= kP10.v[-escala];
-        }
-        escala = 0;
+    // The places of the text, at most MaxScale (those beyond must be zeros), fewer where
+    // 38 digits do not hold them.
+    const int escala = casas - expoente;
+    const int alvo = std::clamp(escala, 0, MaxScale);
+    if (m == 0) {
+        out = TPSEvDecimal();
+        out.Scale = alvo;
+        return true;
     }
-    while (escala > MaxScale && m % 10 == 0 && m != 0) {
-        m /= 10;
-        --escala;
-    }
-    if (m == 0)
-        escala = std::min(escala, MaxScale);
-    if (escala > MaxScale)
+    const int proprias = escala - zeros;  // the places of m itself
+    if (proprias > MaxScale)
         return false;
-    return monte(negativo, m, escala, out);
+    const int livres = MaxDigits - digitos(m);
+    if (-proprias > livres)
+        return false;
+    const int acrescidas = std::min(alvo - proprias, livres);
+    return monte(negativo, m * kP10.v[acrescidas], proprias + acrescidas, out);
 }
 
 bool TPSEvDecimal::FromDouble(double v, TPSEvDecimal &out)
@@ -241,7 +290,8 @@ bool TPSEvDecimal::FromDouble(double v, TPSEvDecimal &out)
     if (!std::isfinite(v))
         return false;
     char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    // Scientific form: the plain one writes a large integer's every digit, not the shortest.
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     if (r.ec != std::errc())
         return false;
     return FromText(QString::fromLatin1(buf, r.ptr - buf), out);
@@ -285,11 +335,18 @@ QString TPSEvDecimal::ToText() const
 
 bool SomaDecimal(const TPSEvDecimal &a, const TPSEvDecimal &b, TPSEvDecimal &r)
 {
-    i128 x, y, z;
-    int escala;
-    if (!alinhe(a, b, x, y, escala) || __builtin_add_overflow(x, y, &z))
+    // The magnitudes at the larger scale: only the one of fewer places grows, and when it
+    // passes 128 bits (3.4·10^38) no sum with the other (below 10^38) fits.
+    const int escala = std::max(a.Scale, b.Scale);
+    u128 x = modulo(a.Coef), y = modulo(b.Coef);
+    if (__builtin_mul_overflow(x, kP10.v[escala - a.Scale], &x) || __builtin_mul_overflow(y, kP10.v[escala - b.Scale], &y))
         return false;
-    return monte(z < 0, modulo(z), escala, r);
+    const bool nx = a.Coef < 0, ny = b.Coef < 0;
+    if (nx == ny) {
+        u128 z;
+        return !__builtin_add_overflow(x, y, &z) && monte(nx, z, escala, r);
+    }
+    return x >= y ? monte(nx, x - y, escala, r) : monte(ny, y - x, escala, r);
 }
 
 bool SubtraiDecimal(const TPSEvDecimal &a, const TPSEvDecimal &b, TPSEvDecimal &r)
@@ -325,6 +382,10 @@ bool MultiplicaDecimal(const TPSEvDecimal &a, const TPSEvDecimal &b, TPSEvDecima
     u128 m = p.Baixo();
     if (ultimo > 5 || (ultimo == 5 && (resto || (m & 1))))
         ++m;
+    if (m == kLimite && escala > 0) {  // rounded up to 10^38: one place fewer holds it exactly
+        m = kP10.v[TPSEvDecimal::MaxDigits - 1];
+        --escala;
+    }
     return monte(negativo && m != 0, m, escala, r);
 }
 
@@ -339,22 +400,23 @@ bool DivideDecimal(const TPSEvDecimal &a, const TPSEvDecimal &b, TPSEvDecimal &r
     }
     const bool negativo = (a.Coef < 0) != (b.Coef < 0);
     // The numerator widened by as many powers of ten as keep it under 10^38, for at most
-    // MaxScale places of the quotient.
+    // MaxScale places of the quotient. (Those places also absorb the rounding of a divisor
+    // that is a quotient itself: a chain "v / 100 * 15" is evaluated as v / (100 / 15).)
     const int folga = TPSEvDecimal::MaxDigits - digitos(ma);
     const int casas = std::min(TPSEvDecimal::MaxScale, folga + a.Scale - b.Scale);
-    if (casas < 0)
-        return false;
-    const int e = casas - a.Scale + b.Scale;
-    u128 n = ma, d = mb;
-    if (e >= 0) {
-        n = ma * kP10.v[e];
-    } else {
-        if (digitos(mb) - e > TPSEvDecimal::MaxDigits)
+    if (casas < 0) {
+        // No place is left: the quotient at none, when its integer part fits.
+        u128 q, resto;
+        if (!quocienteDigitos(ma, mb, b.Scale - a.Scale, q, resto))
             return false;
-        d = mb * kP10.v[-e];
+        if (sobe(q, resto, mb, TArredondamento::MeioParaPar))
+            ++q;
+        return monte(negativo, q, 0, r);
     }
-    u128 q = n / d;
-    if (sobe(q, n % d, d, TArredondamento::MeioParaPar))
+    const int e = casas - a.Scale + b.Scale;  // at most folga: ma·10^e stays below 10^38
+    const u128 n = ma * kP10.v[e];
+    u128 q = n / mb;
+    if (sobe(q, n % mb, mb, TArredondamento::MeioParaPar))
         ++q;
     return monte(negativo, q, casas, r);
 }

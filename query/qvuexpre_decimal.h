@@ -6,9 +6,11 @@
 // literals in these numbers, so that a difference of products (v * 1.15 - v) keeps every
 // digit a server's NUMERIC arithmetic keeps. Sums, differences and products are exact
 // up to MaxScale places (a product with more places is rounded there, half to even);
-// a quotient is carried to MaxScale places (fewer when its integer part leaves less
-// room in 38 digits), the last one rounded half to even. An operation whose result
-// does not fit answers false, and the evaluator then computes in double.
+// a product whose integer part leaves less room in 38 digits keeps as many places as
+// fit. A quotient is carried to MaxScale places, fewer when the numerator leaves less
+// room in 38 digits (38 less its digits, plus its places less the divisor's, at least
+// none), the last one rounded half to even. An operation whose result does not fit (an
+// integer part beyond 38 digits) answers false, and the evaluator then computes in double.
 
 #include <QString>
 #include <QStringView>
@@ -32,8 +34,9 @@ struct TPSEvDecimal {
     // `units` at `scale` places (a stored decimal cell); false beyond MaxScale places
     // that are not zeros.
     static bool FromUnits(qint64 units, int scale, TPSEvDecimal &out);
-    // "-123.450", "1.5E2", "0,25" (either mark); false when the text is no number or
-    // does not fit.
+    // "-123.450", "1.5E2", "0,25" (either mark), at the places of the text (fewer where
+    // 38 digits do not hold them; beyond MaxScale only zeros); false when the text is no
+    // number, does not fit or has an exponent beyond 1000.
     static bool FromText(QStringView text, TPSEvDecimal &out);
     // The shortest decimal that reads back as this double (what the grid shows at full
     // precision); false for infinities and NaN, or beyond the range.
