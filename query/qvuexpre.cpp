@@ -707,6 +707,8 @@ void TPSEvaluator::CompileChain(int b, int e, int depth, bool additive)
         } else {
             continue;
         }
+        if (op == opDiv && CompileQuotientChain(b, e, depth))
+            return;
         m_queue->Add(std::make_unique<TPSEvElementOperator>(op));
         operand(b, i);
         if (op == opMinus || op == opDiv)
@@ -715,6 +717,42 @@ void TPSEvaluator::CompileChain(int b, int e, int depth, bool additive)
         return;
     }
     operand(b, e);
+}
+
+// A product chain that begins with a quotient, of "*" and "/" alone (no " and "):
+// "x / y * z / w" compiled as ((x / y) * z) / w. Its value is that of x / (y / z * w)
+// the general rule gives, but each step is computed as written, as a server computes it:
+// a quotient that does not end (y / z) is never a divisor, so its rounding does not
+// reach the result (v / 100 * 15 is exactly v * 0.15), and a zero factor after the
+// quotient gives zero, not a division by zero. The operators go into the queue from
+// the last, then the factors in order. False, nothing compiled, for any other chain.
+bool TPSEvaluator::CompileQuotientChain(int b, int e, int depth)
+{
+    std::vector<int> operators;
+    Scanner s(m_work, b, e);
+    for (int i = b; i < e; ++i) {
+        if (!s.step(i))
+            continue;
+        const QChar c = m_work[i];
+        if (c == u'*' || c == u'/')
+            operators.push_back(i);
+        else if (c.toLower() == u'a' && wordAt(m_work, i, e, QLatin1StringView("and")))
+            return false;
+    }
+    const int n = int(operators.size());
+    // The tree leans left: its first factor lies below every operator, and the
+    // evaluation walks that deep, so the depth limit counts them.
+    if (n < 2 || depth + n + 1 > MaxDepth)
+        return false;
+    for (auto i = operators.rbegin(); i != operators.rend(); ++i)
+        m_queue->Add(std::make_unique<TPSEvElementOperator>(m_work[*i] == u'*' ? opMul : opDiv));
+    int from = b;
+    for (int k = 0; k <= n; ++k) {
+        const int to = k < n ? operators[size_t(k)] : e;
+        CompileFactor(from, to, depth + 1 + (k == 0 ? n : n - k + 1));
+        from = to + 1;
+    }
+    return true;
 }
 
 void TPSEvaluator::CompileFactor(int b, int e, int depth)

@@ -33,7 +33,11 @@
 //   field name may hold "-", "+", "," or ")" as the brackets promise;
 // - texts longer than 255 characters are compiled whole, under MaxLength and
 //   MaxDepth (a crafted text cannot exhaust the stack);
-// - the first malformed part is reported with its position.
+// - the first malformed part is reported with its position;
+// - a chain of "*" and "/" alone that begins with a quotient is computed step by
+//   step from the left, (x / y) * z, not as x / (y / z): the same value, but a
+//   quotient that does not end never becomes a divisor, and a zero factor after
+//   the quotient gives zero rather than a division by zero.
 
 #include "platform/dataset/rows.h"
 #include "platform/erro.h"
@@ -513,6 +517,7 @@ private:
     void CompileSimple(int b, int e, int depth);
     void CompileTerm(int b, int e, int depth);
     void CompileChain(int b, int e, int depth, bool additive);
+    bool CompileQuotientChain(int b, int e, int depth);
     void CompileFactor(int b, int e, int depth);
     void CompileNumber(int b, int e);
     void CompileCall(int b, int e, int depth);

@@ -1029,6 +1029,17 @@ private slots:
             << "SELECT NUMPED, ROUND(VALTOT * 1.15 - VALTOT, 2), ROUND(VALTOT * 1.075 - VALTOT, 2), "
                "ROUND(VALTOT - VALTOT * 0.93, 2), ROUND(CAST(VALTOT AS DECIMAL(18,8)) / 3, 2) FROM PEDIDOS"
             << QStringList{};
+        // A chain after a quotient, step by step as the server computes it: a percentage,
+        // a quotient that does not end times a number, a zero factor after a quotient.
+        QTest::newRow("cadeias de quocientes")
+            << QStringList{"PED:NUMPED,VALTOT"}
+            << QStringList{"Quinze por cento", "\"PED.VALTOT\" / 100 * 15", "2",
+                           "Três sétimos", "\"PED.VALTOT\" / 7 * 3", "2",
+                           "Metade por", "\"PED.VALTOT\" / 2 * (\"PED.NUMPED\" - 75)", "2"}
+            << "SELECT NUMPED, ROUND(CAST(VALTOT AS DECIMAL(18,8)) * 15 / 100, 2), "
+               "ROUND(CAST(VALTOT AS DECIMAL(18,8)) * 3 / 7, 2), ROUND(CAST(VALTOT AS DECIMAL(18,8)) * (NUMPED - 75) / 2, 2) "
+               "FROM PEDIDOS"
+            << QStringList{};
         QTest::newRow("divisor zero")
             << QStringList{"PED:NUMPED,VALTOT"}
             << QStringList{"Cem por", "100 / (\"PED.NUMPED\" - 75)", "2", "Dobro", "\"PED.VALTOT\" * 2", "2"}

@@ -73,6 +73,14 @@ void TestEvaluator::expressions_data()
         {"12 / 4 / 3", "F:1"},
         {"100 / 10 * 2", "F:20"},
         {"2 * 3 / 4", "F:1.5"},
+        // a chain after a quotient is computed step by step: no quotient that does not
+        // end divides, and a zero factor gives zero
+        {"12 / 4 * 0", "F:0"},
+        {"1 / 3 * 3", "F:1"},
+        {"ROUNDDEC(1234567890123.45 / 7 * 3, 2)", "F:529100524338.62"},
+        {"1698.30 / 100 * 15 = 254.745", "B:true"},
+        // with " and " in it, the chain keeps the general grouping: 5 / (2 / (4 and 7))
+        {"5 / 2 * 4 and 7", "F:10"},
         {"2 * 3 - 10 / 5", "F:4"},
         {"7 / 2", "F:3.5"},
         {"1 + 2.5", "F:3.5"},
