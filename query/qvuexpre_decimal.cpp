@@ -399,26 +399,31 @@ bool DivideDecimal(const TPSEvDecimal &a, const TPSEvDecimal &b, TPSEvDecimal &r
         return true;
     }
     const bool negativo = (a.Coef < 0) != (b.Coef < 0);
-    // The numerator widened by as many powers of ten as keep it under 10^38, for at most
-    // MaxScale places of the quotient. (Those places also absorb the rounding of a divisor
-    // that is a quotient itself: a chain "v / 100 * 15" is evaluated as v / (100 / 15).)
-    const int folga = TPSEvDecimal::MaxDigits - digitos(ma);
-    const int casas = std::min(TPSEvDecimal::MaxScale, folga + a.Scale - b.Scale);
-    if (casas < 0) {
-        // No place is left: the quotient at none, when its integer part fits.
-        u128 q, resto;
-        if (!quocienteDigitos(ma, mb, b.Scale - a.Scale, q, resto))
-            return false;
-        if (sobe(q, resto, mb, TArredondamento::MeioParaPar))
+    // MaxScale places, fewer where the quotient's integer part leaves less room in 38
+    // digits, whatever the places of the divisor (a divisor that is a rounded quotient
+    // itself costs the result no places). The integer part has D or D + 1 digits: start
+    // at the places D leaves and take one fewer while the quotient does not fit.
+    const int d = (digitos(ma) - a.Scale) - (digitos(mb) - b.Scale);
+    for (int casas = std::min(TPSEvDecimal::MaxScale, TPSEvDecimal::MaxDigits - std::max(d, 0)); casas >= 0; --casas) {
+        const int t = casas - a.Scale + b.Scale;
+        u128 q = 0, resto = 0, divisor = mb;
+        if (t >= 0) {
+            if (!quocienteDigitos(ma, mb, t, q, resto))
+                continue;
+        } else if (!__builtin_mul_overflow(mb, kP10.v[-t], &divisor)) {
+            q = ma / divisor;
+            resto = ma % divisor;
+        } else {
+            // A divisor past 128 bits is above twice the numerator: the quotient is 0.
+            return monte(negativo, 0, casas, r);
+        }
+        if (sobe(q, resto, divisor, TArredondamento::MeioParaPar))
             ++q;
-        return monte(negativo, q, 0, r);
+        if (q >= kLimite)
+            continue;
+        return monte(negativo, q, casas, r);
     }
-    const int e = casas - a.Scale + b.Scale;  // at most folga: ma·10^e stays below 10^38
-    const u128 n = ma * kP10.v[e];
-    u128 q = n / mb;
-    if (sobe(q, n % mb, mb, TArredondamento::MeioParaPar))
-        ++q;
-    return monte(negativo, q, casas, r);
+    return false;
 }
 
 int ComparaDecimal(const TPSEvDecimal &a, const TPSEvDecimal &b)

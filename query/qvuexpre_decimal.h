@@ -7,9 +7,9 @@
 // digit a server's NUMERIC arithmetic keeps. Sums, differences and products are exact
 // up to MaxScale places (a product with more places is rounded there, half to even);
 // a product whose integer part leaves less room in 38 digits keeps as many places as
-// fit. A quotient is carried to MaxScale places, fewer when the numerator leaves less
-// room in 38 digits (38 less its digits, plus its places less the divisor's, at least
-// none), the last one rounded half to even. An operation whose result does not fit (an
+// fit. A quotient is carried to MaxScale places, fewer when its integer part leaves less
+// room in 38 digits (whatever the places of its operands), the last one rounded half to
+// even. An operation whose result does not fit (an
 // integer part beyond 38 digits) answers false, and the evaluator then computes in double.
 
 #include <QString>

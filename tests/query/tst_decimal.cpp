@@ -6,9 +6,8 @@
 // - a product is exact up to 24 places (the sum of the operands' scales, at most 24),
 //   rounded half to even there; when that has more than 38 digits, it keeps the most
 //   places that leave 38 digits (rounded half to even from the exact product);
-// - a quotient has 24 places, fewer when the numerator leaves less room in 38 digits
-//   (38 less its digits, plus its places less the divisor's, at least none), rounded
-//   half to even;
+// - a quotient has 24 places, fewer when its integer part leaves less room in 38 digits
+//   (the most places that leave 38 digits), rounded half to even;
 // - an operation answers false only when no such result fits (and never a wrong value);
 // - FromText keeps the places of the text (at most 24: further places must be zeros),
 //   fewer only where its coefficient would pass 38 digits; an exponent beyond 1000 is
@@ -362,9 +361,7 @@ Esperado esperadoDeConta(char op, const TPSEvDecimal &a, const TPSEvDecimal &b)
     case '*':
         return arredondadoQueCabe(valor(A * B, a.Scale + b.Scale), std::min(a.Scale + b.Scale, kMaxScale));
     default: {
-        const int digitos = int(mpz_class(abs(A)).get_str().size());
-        const int casas = std::clamp(TPSEvDecimal::MaxDigits - digitos + a.Scale - b.Scale, 0, kMaxScale);
-        Esperado e = arredondadoQueCabe(valor(a) / valor(b), casas);
+        Esperado e = arredondadoQueCabe(valor(a) / valor(b), kMaxScale);
         e.zeroEmQualquerEscala = A == 0;  // 0 / b answers a plain 0
         return e;
     }
@@ -669,21 +666,20 @@ void TestDecimal::operacoes()
         {'/', "1", "2000000000000000000000000", "0.000000000000000000000000"},
         {'/', "3", "2000000000000000000000000", "0.000000000000000000000002"},
         {'/', "1", "99999999999999999999999999999999999999", "0.000000000000000000000000"},
-        {'/', "10000000000000000000000000000000000000", "3", "3333333333333333333333333333333333333"},
+        {'/', "10000000000000000000000000000000000000", "3", "3333333333333333333333333333333333333.3"},
         {'/', "10000000000000000000000000000000000000", "0.5", "20000000000000000000000000000000000000"},
-        {'/', "10000000000000000000000000000000000000", "10.00", "1000000000000000000000000000000000000"},
-        {'/', "1000000000000000", "7", "142857142857142.8571428571428571428571"},
-        // A divisor that is a rounded quotient (100 / 15) leaves fewer places, which absorb
-        // its rounding: 1698.30 / 100 * 15, evaluated as 1698.30 / (100 / 15), is 254.745.
-        {'/', "1698.30", "6.666666666666666666666667", "254.7450000000"},
-        {'/', "12345678901234.56", "1.15", "10735372957595.2695652173913043478261"},
+        {'/', "10000000000000000000000000000000000000", "10.00", "1000000000000000000000000000000000000.0"},
+        {'/', "1000000000000000", "7", "142857142857142.85714285714285714285714"},
+        // A divisor of many places costs the quotient none: 1234567890123.45 / (7 / 3).
+        {'/', "1234567890123.45", "2.333333333333333333333333", "529100524338.621428571428647014360620"},
+        {'/', "12345678901234.56", "1.15", "10735372957595.269565217391304347826087"},
         {'/', "99999999999999999999999999999999999999", "0.1", "false"},
         {'/', "99999999999999999999999999999999999999", "1", "99999999999999999999999999999999999999"},
-        {'/', "99999999999999999999999999999999999999", "99999999999999999999999999999999999998", "1"},
+        {'/', "99999999999999999999999999999999999999", "99999999999999999999999999999999999998", "1.000000000000000000000000"},
         {'/', "0.000000000000000000000001", "99999999999999999999999999999999999999", "0.000000000000000000000000"},
         {'/', "9999999999999999999999999999999999999.9", "0.99999999999999999999999999999999999999", nullptr},
         {'/', "0", "5", "0"},
-        {'/', "1000000000000000000000000000000000000", "2000000000000000000000000000000000000", "0.5"},
+        {'/', "1000000000000000000000000000000000000", "2000000000000000000000000000000000000", "0.500000000000000000000000"},
         // Comparisons ("c"): -1, 0 or 1.
         {'c', "1.0", "1", "0"},
         {'c', "17100000000000000000000000000000000000", "9000000000000000000000000000000000000.0", "1"},

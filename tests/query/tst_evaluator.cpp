@@ -78,6 +78,7 @@ void TestEvaluator::expressions_data()
         {"12 / 4 * 0", "F:0"},
         {"1 / 3 * 3", "F:1"},
         {"ROUNDDEC(1234567890123.45 / 7 * 3, 2)", "F:529100524338.62"},
+        {"ROUNDDEC(1234567890123.45 / (7 / 3), 2)", "F:529100524338.62"},
         {"1698.30 / 100 * 15 = 254.745", "B:true"},
         // with " and " in it, the chain keeps the general grouping: 5 / (2 / (4 and 7))
         {"5 / 2 * 4 and 7", "F:10"},
