@@ -1426,18 +1426,17 @@ double CustoColunasVirtuais(qint64 Linhas, qint64 Numericas, qint64 Textos)
     return double(Linhas) * (double(Numericas) * CustoValorVirtual + double(Textos) * CustoTextoVirtual);
 }
 
-bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, qint64 Numericas, qint64 Textos,
-                          const TLimitesPacote &Limites, QString *Erro)
+bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, const TLimitesPacote &Limites, QString *Erro)
 {
     const qint64 linhas = Conteudo.Grade ? Conteudo.Grade->rowCount() : 0;
-    const double valores = CustoColunasVirtuais(linhas, Numericas, Textos);
+    const double valores = CustoColunasVirtuais(linhas, Conteudo.VirtuaisNumericas, Conteudo.VirtuaisTextos);
     if (double(Conteudo.MemoriaLida) + valores <= double(Limites.MaximoBytes))
         return true;
     if (Erro)
         *Erro = QStringLiteral("O pacote é grande demais para ser aberto: os seus dados e os valores das suas %1 "
                                "colunas virtuais em %2 linhas ocupariam mais de %3 MB de memória (limite "
                                "PACOTE_MAXIMO_MB da configuração).")
-                    .arg(Numericas + Textos)
+                    .arg(Conteudo.VirtuaisNumericas + Conteudo.VirtuaisTextos)
                     .arg(linhas)
                     .arg(Limites.MaximoBytes / (1024 * 1024));
     return false;

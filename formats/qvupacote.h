@@ -74,7 +74,8 @@ struct TConteudoPacote {
     // What reading the package charged to the limit (LeiaPacote fills it).
     qint64 MemoriaLida = 0;
     // The analysis's virtual columns the viewer builds again on the result rows, whose
-    // values are numbers and texts: GravePacote charges their values as its reader will.
+    // values are numbers and texts (ContaVirtuaisPacote counts them): GravePacote and
+    // CabemColunasVirtuais charge their values alike.
     qint64 VirtuaisNumericas = 0, VirtuaisTextos = 0;
 
     // The items of a list; empty when the package has none of that name.
@@ -106,10 +107,10 @@ double CustoColunasVirtuais(qint64 Linhas, qint64 Numericas, qint64 Textos);
 
 // The virtual columns of the package's analysis are built again on its result rows, and
 // their values take memory too: charges them to the limit, on top of what reading the
-// package took (Numericas columns of numbers and Textos columns of texts, a value for each
-// row of the result). False, with the refusal naming the limit, when they would pass it.
-bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, qint64 Numericas, qint64 Textos,
-                          const TLimitesPacote &Limites, QString *Erro);
+// package took (its VirtuaisNumericas columns of numbers and VirtuaisTextos columns of
+// texts, a value for each row of the result). False, with the refusal naming the limit,
+// when they would pass it.
+bool CabemColunasVirtuais(const TConteudoPacote &Conteudo, const TLimitesPacote &Limites, QString *Erro);
 
 // Why LeiaPacote would refuse a package of that content (more result columns, column
 // properties or XML than it reads; two result columns of one name; a column declaring a

@@ -146,7 +146,7 @@ bool cabemVirtuais(pk::TConteudoPacote &C, const std::vector<int> &Gravadas, con
                    QString *Erro)
 {
     ContaVirtuaisPacote(C, Gravadas);
-    if (pk::CabemColunasVirtuais(C, C.VirtuaisNumericas, C.VirtuaisTextos, Limites, Erro))
+    if (pk::CabemColunasVirtuais(C, Limites, Erro))
         return true;
     if (Erro)
         GravaLog(QStringLiteral("LeFormatoViewer - ") + *Erro);

@@ -601,7 +601,9 @@ private slots:
         l.MaximoBytes = sim;
         TConteudoPacote lido;
         QVERIFY2(LeiaPacote(alvo, lido, &erro, {}, l), qPrintable(erro));
-        QVERIFY2(CabemColunasVirtuais(lido, numericas, textos, l, &erro), qPrintable(erro));
+        lido.VirtuaisNumericas = numericas;
+        lido.VirtuaisTextos = textos;
+        QVERIFY2(CabemColunasVirtuais(lido, l, &erro), qPrintable(erro));
         QVERIFY(!grava(nao, &erro));
         QVERIFY2(erro.contains("PACOTE_MAXIMO_MB") && erro.contains("Nada foi gravado"), qPrintable(erro));
         if (numericas + textos > 0)
