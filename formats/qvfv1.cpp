@@ -201,13 +201,13 @@ ResultadoV1 LeiaFormatoV1(const QStringList &linhas, const OpcoesLeituraV1 &opco
                 break;
             }
             case 61:
-                f.faixaA = LeDecimalPadrao(campos(linha, 1).at(0), 70);
+                f.faixaA = campos(linha, 1).at(0);
                 break;
             case 62:
-                f.faixaB = LeDecimalPadrao(campos(linha, 1).at(0), 20);
+                f.faixaB = campos(linha, 1).at(0);
                 break;
             case 63:
-                f.faixaC = LeDecimalPadrao(campos(linha, 1).at(0), 10);
+                f.faixaC = campos(linha, 1).at(0);
                 break;
             case 64: {
                 const QString c = campos(linha, 1).at(0);

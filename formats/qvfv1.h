@@ -57,7 +57,9 @@ struct FormatoV1 {
     std::optional<int> mostraProporcao; // 51
     std::optional<bool> buscaPorRegra;  // 55
     QList<ColunaTabelaV1> abc;          // 60
-    std::optional<double> faixaA, faixaB, faixaC; // 61, 62, 63
+    // 61, 62, 63: the texts as written (a decimal comma); read as every door reads a band
+    // (TAbcAnalise::Faixa).
+    std::optional<QString> faixaA, faixaB, faixaC;
     std::optional<std::array<bool, 4>> filtrosABC; // 64: A, B, C, order by ABC
     std::optional<QString> colunaABC;   // 65
     std::optional<int> ranking;         // 66

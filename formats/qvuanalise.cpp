@@ -1,4 +1,5 @@
 #include "formats/qvuanalise.h"
+#include "core/qvufnger_conversao.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise_estado.h"
 #include "formats/ucompact.h"
@@ -34,11 +35,19 @@ QString ValorDe(const TValoresXml &Valores, const QString &Nome)
     return {};
 }
 
-double TAbcAnalise::ValorFaixa(int i) const
+QString TAbcAnalise::Faixa(int i) const
 {
-    static const double padrao[] = {70, 20, 10};
+    static const char *const padrao[] = {"70", "20", "10"};
+    static const char *const nomes[] = {"Os Primeiros", "Os Seguintes", "Os Últimos"};
     const QString &t = i == 0 ? FaixaA : i == 1 ? FaixaB : FaixaC;
-    return LeDecimalPadrao(t, padrao[i]);
+    if (t.trimmed().isEmpty())
+        return QString::fromLatin1(padrao[i]);
+    const std::optional<double> v = LeDecimal(t);
+    if (!v || !std::isfinite(*v))
+        throw ombrix::Erro(QStringLiteral("Número inválido na faixa %1 do ABC (\"%2\"): \"%3\"")
+                               .arg(QChar(u'A' + i), QString::fromUtf8(nomes[i]), t),
+                           ombrix::TipoErro::Formato);
+    return NumeroParaTexto(*v);
 }
 
 QStringList TDocumentoAnalise::TabelasDicionario() const
@@ -831,13 +840,12 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
         d.Configuracao.MostrarProporcao = *v1.mostraProporcao;
     if (v1.buscaPorRegra)
         d.Configuracao.PlanoPorRegra = *v1.buscaPorRegra;
-    auto decimal = [](double v) { return QString::number(v).replace(QLatin1Char('.'), QLatin1Char(',')); };
     if (v1.faixaA)
-        d.Abc.FaixaA = decimal(*v1.faixaA);
+        d.Abc.FaixaA = *v1.faixaA;
     if (v1.faixaB)
-        d.Abc.FaixaB = decimal(*v1.faixaB);
+        d.Abc.FaixaB = *v1.faixaB;
     if (v1.faixaC)
-        d.Abc.FaixaC = decimal(*v1.faixaC);
+        d.Abc.FaixaC = *v1.faixaC;
     if (v1.filtrosABC) {
         d.Abc.FiltroA = (*v1.filtrosABC)[0];
         d.Abc.FiltroB = (*v1.filtrosABC)[1];

@@ -180,8 +180,12 @@ struct TAbcAnalise {
     std::optional<QPair<QString, QString>> Ranking; // COMBO, RANKING
     std::optional<TValoresXml> GraficoSerie, GraficoGeral;
     bool TemGrafico = false;                        // GRAFICO written
-    // Read values, with the reader's defaults.
-    double ValorFaixa(int i) const;
+    // Band i (0 A, 1 B, 2 C) as every door takes it: a percentage in the format's own form,
+    // the decimal comma ("55,5"). A band the file does not give (no element, or no text)
+    // is its class's default, 70, 20 or 10; one that is no number in that form ("55.5", a
+    // letter) throws ombrix::Erro naming it, never taking a default (the rows would be
+    // classed by other bands than saved).
+    QString Faixa(int i) const;
 };
 
 struct TGrupoCuboAnalise {

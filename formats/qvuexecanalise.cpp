@@ -146,49 +146,33 @@ QString filtroSalvoQueNaoSeAplica(const TDocumentoAnalise &Doc, const TEntradaEx
     return {};
 }
 
-// The saved list rows in their saved order, put into the list of the work table.
-void devolvaLista(TOrdemConsulta &Ordem, TListaColuna Lista, const std::optional<QList<TColunaListaAnalise>> &Salva)
+// A saved list in the order of its positions (the file's order among equal ones), each
+// column "CODTAB.CAMPO"; the order's with its direction, "DESC" for one that begins with
+// "D", else "ASC".
+QList<QPair<QString, QString>> listaSalva(const std::optional<QList<TColunaListaAnalise>> &Salva, bool ComDirecao)
 {
-    if (!Salva)
-        return;
-    QList<TColunaListaAnalise> linhas = *Salva;
+    QList<TColunaListaAnalise> linhas = Salva.value_or(QList<TColunaListaAnalise>());
     std::stable_sort(linhas.begin(), linhas.end(), [](const TColunaListaAnalise &a, const TColunaListaAnalise &b) {
         return LeInteiroPadrao(a.Posicao, 0) < LeInteiroPadrao(b.Posicao, 0);
     });
+    QList<QPair<QString, QString>> r;
     for (const TColunaListaAnalise &l : linhas) {
-        const QString codTab = l.Nome.section(QLatin1Char('.'), 0, 0).trimmed();
-        const QString campo = l.Nome.section(QLatin1Char('.'), 1).trimmed();
-        const int origem = Ordem.Posicao(Lista, false, codTab, campo);
-        if (origem < 0) {
-            log(QStringLiteral("coluna da lista ignorada: ") + l.Nome);
-            continue;
-        }
-        Ordem.MovaLinhas(Lista, true, {origem});
-        if (Lista == TListaColuna::Ordem && l.Direcao.startsWith(QLatin1Char('D'), Qt::CaseInsensitive))
-            Ordem.DefineDirecao(Ordem.Posicao(Lista, true, codTab, campo), QStringLiteral("DESC"));
+        const QString direcao = !ComDirecao                                                 ? QString()
+                                : l.Direcao.trimmed().startsWith(QLatin1Char('D'), Qt::CaseInsensitive) ? QStringLiteral("DESC")
+                                                                                              : QStringLiteral("ASC");
+        r << qMakePair(l.Nome.trimmed(), direcao);
     }
+    return r;
 }
 
-void opcoesDoDocumento(const TDocumentoAnalise &Doc, TOpcoesABC &o)
+// Whether the dictionary gives the table a lookup column (filter kind "L"): only such a
+// table has a unique search.
+bool temBuscaUnica(const TDicionario &Dicionario, const QString &CodTab)
 {
-    o.FaixaA = Doc.Abc.FaixaA;
-    o.FaixaB = Doc.Abc.FaixaB;
-    o.FaixaC = Doc.Abc.FaixaC;
-    o.FiltroA = Doc.Abc.FiltroA;
-    o.FiltroB = Doc.Abc.FiltroB;
-    o.FiltroC = Doc.Abc.FiltroC;
-    o.OrdemABC = Doc.Abc.OrdenarPorAbc;
-    if (Doc.Abc.Ranking) {
-        o.Ranking = LeInteiroPadrao(Doc.Abc.Ranking->first, 0);
-        o.QtdRanking = LeInteiroPadrao(Doc.Abc.Ranking->second, 10);
-        o.RankingHabilitado = o.Ranking != 0;
-    }
-    o.MostrarPercentual = Doc.Impressao.MostrarPercentual;
-    o.CorQuebra = Doc.Impressao.CorQuebra;
-    o.ChaveSAC = Doc.ChavesSac;
-    o.Regra = Doc.Configuracao.PlanoPorRegra;
-    o.MostraProporcao = MostraProporcaoDoItem(Doc.Configuracao.MostrarProporcao);
-    o.InicioBusca = Doc.Configuracao.Cone.value_or(QString());
+    for (const TColunaDicionario *c : Dicionario.Colunas(CodTab))
+        if (c->TIPFIL == u"L")
+            return true;
+    return false;
 }
 
 bool comeca(const QString &Nome, const QString &Prefixo)
@@ -329,25 +313,68 @@ const TContextoSessao &contextoDe(const TEntradaExecucaoAnalise &E)
     return E.Contexto ? *E.Contexto : semSessao;
 }
 
-// The sources of the document, their filter rows and ticked columns, in the query.
-void fontesDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,
-                     TAnaliseExecutada &r)
+// The document's tables as the sources of A, each through its hooks (their filter rows
+// from the document); columns the dictionary no longer has are told through the session's
+// sink. The code of a table that could not become a source (the query said why), empty
+// when all did.
+QString incluaFontesDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A, const TContextoSessao &Contexto)
+{
+    for (const QString &codigo : Doc.TabelasDicionario())
+        if (!A.IncluaFonte(codigo))
+            return codigo;
+    if (const QString fora = TextoColunasDesconhecidas(ColunasDesconhecidasConsulta(Doc, A.Modelo)); !fora.isEmpty())
+        Contexto.Mensagem(TTipoMensagem::Informacao, fora, QStringLiteral("Atenção"));
+    return {};
+}
+
+// The document's columns ticked in the sources (a ticked function's parameters enabled with
+// it), the query's cartesian-product and outer-join settings, and the unique searches: a
+// table saved with its search on ("Único") has it on in a run, where its records are asked
+// for again (the file does not keep them), and off to edit, as the box starts there.
+void marqueColunasDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A, TDestinoAnalise Destino)
+{
+    for (TFonteConsulta &f : A.Modelo.Fontes()) {
+        const TTabelaAnalise *t = Doc.Tabela(f.Codigo);
+        if (!t)
+            continue;
+        f.BuscaUnica.Checked =
+            t->BuscaUnica && Destino != TDestinoAnalise::JanelaEdicao && temBuscaUnica(A.Dicionario, f.Codigo);
+        for (int i = 0; i < f.Campos.size(); ++i) {
+            TItemCampo &c = f.Campos[i];
+            const TColunaAnalise *col = colunaDoc(t, nomeCampo(c));
+            c.Checked = col && !col->SoFiltro;
+            // The parameters of a ticked function are enabled with it.
+            if (c.Checked)
+                HabiliteGrupoFiltro(f, i);
+        }
+    }
+    A.Modelo.BLOQUEARCARTESIANO = Doc.Consulta.BloquearCartesiano;
+    A.Modelo.DOMINIOOUTERJOIN = Doc.Consulta.DominioOuterJoin;
+    A.Modelo.MSGCARTESIANO = Doc.Consulta.MsgCartesiano;
+}
+
+// The sources of the document, their filter rows and ticked columns, in the query; without
+// a person, every saved filter and unique search checked. False when a table could not
+// become a source of the window's query (it said why).
+bool fontesDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, const TEscolhasAnalise &Escolhas,
+                     TAssistenteConsulta &a, TAnaliseExecutada &r)
 {
     const TContextoSessao &ctx = contextoDe(E);
+    const bool semPessoa = E.Destino == TDestinoAnalise::Execucao;
     TGanchosGuardados ganchos(a);
     a.Contexto = &ctx;
-    a.PropriedadesQuebra = ctx.codigo() == TCodigoDialeto::Oracle ? PropriedadesQuebraAnalise(Doc)
-                                                                  : QList<TPropriedadesColunaQuebra>();
+    a.PropriedadesQuebra = Escolhas.Quebras;
     if (E.Dicionario != &a.Dicionario)
         a.DefineDicionario(*E.Dicionario);
-    TContextoFiltro execucao;
-    execucao.Edicao = false;
-    execucao.Situacao = 2;
-    execucao.VersaoFormato = Doc.Cabecalho.Versao;
+    // The filter rows as a saved format's run reads them (to edit: editable, as saved).
+    TContextoFiltro filtros;
+    filtros.Edicao = E.Destino == TDestinoAnalise::JanelaEdicao;
+    filtros.Situacao = filtros.Edicao ? 1 : 2;
+    filtros.VersaoFormato = Doc.Cabecalho.Versao;
     a.CriaListaCampos = nullptr;
     a.CriaCampos = [&a](TFonteConsulta &Fonte) { CriaCampos(a.Dicionario, Fonte); };
     a.CriaFiltros = [&](TFonteConsulta &Fonte) {
-        CriaFiltrosFonte(a.Dicionario, Fonte, execucao, [&](const TColunaDicionario &c) {
+        CriaFiltrosFonte(a.Dicionario, Fonte, filtros, [&](const TColunaDicionario &c) {
             return FiltroDaColuna(valorFiltro(Doc, E, c.CODTAB, c.NOMCPO), c);
         });
     };
@@ -367,65 +394,84 @@ void fontesDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise
     for (const QString &codigo : tabelas)
         if (!a.Dicionario.Tabela(codigo))
             throw Erro(TextoTabelaExcluidaXml(codigo));
-    if (const QString fora = IncluaFontesDaAnalise(Doc, a, ctx); !fora.isEmpty())
+    if (const QString fora = incluaFontesDaAnalise(Doc, a, ctx); !fora.isEmpty()) {
+        if (!semPessoa)
+            return false;
         throw Erro(QStringLiteral("A tabela %1 não pode entrar na consulta.").arg(fora));
-    // A given value the row does not filter by, and a saved one the column cannot hold,
-    // refuse the run: it never runs without the filter.
-    for (auto v = E.Valores.cbegin(); v != E.Valores.cend(); ++v)
-        for (const TFonteConsulta &f : a.Modelo.Fontes())
-            if (f.Codigo.compare(v.key().section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0)
-                if (const QString erro = ConfiraFiltroDado(
-                        f, *a.Dicionario.Coluna(f.Codigo, v.key().section(QLatin1Char('.'), 1)), v->Filtro);
-                    !erro.isEmpty())
-                    throw Erro(erro, TipoErro::Conversao);
-    if (const QString erro = filtroSalvoQueNaoSeAplica(Doc, E, a); !erro.isEmpty())
-        throw Erro(erro, TipoErro::Conversao);
-    if (const QString erro = ErroValoresFiltro(a.Modelo); !erro.isEmpty())
-        throw Erro(erro, TipoErro::Conversao);
-    MarqueColunasDaAnalise(Doc, a);
+    }
+    if (semPessoa) {
+        // A given value the row does not filter by, and a saved one the column cannot hold,
+        // refuse the run: it never runs without the filter.
+        for (auto v = E.Valores.cbegin(); v != E.Valores.cend(); ++v)
+            for (const TFonteConsulta &f : a.Modelo.Fontes())
+                if (f.Codigo.compare(v.key().section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0)
+                    if (const QString erro = ConfiraFiltroDado(
+                            f, *a.Dicionario.Coluna(f.Codigo, v.key().section(QLatin1Char('.'), 1)), v->Filtro);
+                        !erro.isEmpty())
+                        throw Erro(erro, TipoErro::Conversao);
+        if (const QString erro = filtroSalvoQueNaoSeAplica(Doc, E, a); !erro.isEmpty())
+            throw Erro(erro, TipoErro::Conversao);
+        if (const QString erro = ErroValoresFiltro(a.Modelo); !erro.isEmpty())
+            throw Erro(erro, TipoErro::Conversao);
+    }
+    marqueColunasDaAnalise(Doc, a, E.Destino);
+    // A unique search's records are chosen in the window: without a person the table
+    // would give every record.
+    if (const int f = FonteComBuscaUnicaVazia(a.Modelo); semPessoa && f >= 0)
+        throw Erro(TextoBuscaUnicaSemPessoa(a.Modelo.Fontes().at(f), a.Dicionario));
     for (const TFonteConsulta &f : a.Modelo.Fontes()) {
         r.CodigosFontes << f.Codigo;
         r.TextosFontes << f.Texto;
     }
-    if (!a.FimEscolhaCampos())
+    if (semPessoa && !a.FimEscolhaCampos())
         throw Erro(QStringLiteral("Nenhum campo escolhido."));
-    if (!a.MonteFrom())
-        throw Erro(QStringLiteral("As tabelas escolhidas não se relacionam."));
+    return true;
 }
 
-// The order, synthesis, counter and ABC choices of the document in the work table.
-void listasDaAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,
+// The order, synthesis, counter and ABC choices of the document in the work table (the
+// FROM side of the sources built on the way); without a person, the ABC choices and the
+// filter rows checked as the run page checks them. False when the window's query could
+// not take them (it said why).
+bool listasDaAnalise(const TEntradaExecucaoAnalise &E, const TEscolhasAnalise &Escolhas, TAssistenteConsulta &a,
                      TOrdemConsulta &O)
 {
     const TContextoSessao &ctx = contextoDe(E);
-    opcoesDoDocumento(Doc, O.Opcoes);
-    O.ContadoresSalvos = Doc.Contadores.value_or(QStringList());
-    O.QuebraSalva = Doc.Configuracao.ApresentarQuebraAte.value_or(QString());
+    const bool semPessoa = E.Destino == TDestinoAnalise::Execucao;
+    // The FROM side is built for the session's dialect, its messages to its sink.
+    TGanchosGuardados ganchos(a);
+    a.Contexto = &ctx;
+    O.Opcoes = Escolhas.Opcoes;
+    O.ContadoresSalvos = Escolhas.Contadores;
+    O.QuebraSalva = Escolhas.Quebra;
+    O.ColunaABCSalva = Escolhas.ColunaABC;
     log(QStringLiteral("FimEscolhaFiltros"));
-    if (!O.FimEscolhaFiltros(a.Modelo, a.Dicionario))
-        throw Erro(QStringLiteral("A tabela de colunas não pôde ser montada."));
-    devolvaLista(O, TListaColuna::Ordem, Doc.Ordem);
-    // The saved break level (Oracle), among the order's columns just put back.
-    O.EscolhaQuebra(O.QuebraSalva);
-    devolvaLista(O, TListaColuna::Sintese, Doc.Sinteze);
-    devolvaLista(O, TListaColuna::ABC, Doc.Abc.Colunas);
-    O.AjusteContadores();
-    // "Analisar por:" is saved as the column's value (TAB.COLUNA), as the window keeps it;
-    // a file that holds the column's caption instead is still read.
-    if (Doc.Abc.Sumario) {
-        int escolhida = -1;
-        for (int i = 0; i < O.ItensAnalisarABC.size() && escolhida < 0; ++i)
-            if (TOrdemConsulta::ValorEntrada(O.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
-                escolhida = i;
-        for (int i = 0; i < O.ItensAnalisarABC.size() && escolhida < 0; ++i)
-            if (TOrdemConsulta::TextoEntrada(O.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
-                escolhida = i;
-        if (escolhida >= 0)
-            O.IndiceAnalisarABC = escolhida;
+    O.DoFormato = true;
+    const bool listas = O.FimEscolhaFiltros(a.Modelo, a.Dicionario, [&a] { return a.MonteFrom(); });
+    O.DoFormato = false;
+    if (!listas) {
+        if (!semPessoa)
+            return false;
+        throw Erro(QStringLiteral("As tabelas escolhidas não se relacionam."));
     }
-    if (!O.VerifiqueABC() || !VerifiqueLinhasExecucao(a.Modelo, &ctx))
+    // The synthesis first: the counters join the order only once something is grouped.
+    O.DevolvaListaSalva(TListaColuna::Sintese, Escolhas.Sintese);
+    O.DevolvaListaSalva(TListaColuna::Ordem, Escolhas.Ordem);
+    O.DevolvaListaSalva(TListaColuna::ABC, Escolhas.ABC);
+    // "Analisar por:" is saved as the column's value (TAB.COLUNA), as the window keeps it,
+    // and chosen by it when the lists were made; a file that holds the column's caption
+    // instead is still read.
+    const QString &analisada = Escolhas.ColunaABC;
+    if (!analisada.isEmpty()
+        && TOrdemConsulta::ValorEntrada(O.ItensAnalisarABC.value(O.IndiceAnalisarABC)) != analisada)
+        for (int i = 0; i < O.ItensAnalisarABC.size(); ++i)
+            if (TOrdemConsulta::TextoEntrada(O.ItensAnalisarABC.at(i)) == analisada) {
+                O.IndiceAnalisarABC = i;
+                emit O.ListasMudaram();
+                break;
+            }
+    if (semPessoa && (!O.VerifiqueABC() || !VerifiqueLinhasExecucao(a.Modelo, &ctx)))
         throw Erro(QStringLiteral("A consulta não pode ser executada."));
-
+    return true;
 }
 
 // What the analysis does with the rows of its run: its virtual columns made on them (and
@@ -593,45 +639,51 @@ bool LeiaAnaliseExecucao(const QString &Caminho, const TDicionario *Dicionario, 
     return false;
 }
 
-QString IncluaFontesDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A, const TContextoSessao &Contexto)
+TEscolhasAnalise EscolhasDaAnalise(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto)
 {
-    for (const QString &codigo : Doc.TabelasDicionario())
-        if (!A.IncluaFonte(codigo))
-            return codigo;
-    // Columns the dictionary no longer has are left out, and the user is told.
-    if (const QString fora = TextoColunasDesconhecidas(ColunasDesconhecidasConsulta(Doc, A.Modelo)); !fora.isEmpty())
-        Contexto.Mensagem(TTipoMensagem::Informacao, fora, QStringLiteral("Atenção"));
-    return {};
-}
-
-void MarqueColunasDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A)
-{
-    for (TFonteConsulta &f : A.Modelo.Fontes()) {
-        const TTabelaAnalise *t = Doc.Tabela(f.Codigo);
-        if (!t)
-            continue;
-        f.BuscaUnica.Checked = t->BuscaUnica;
-        for (int i = 0; i < f.Campos.size(); ++i) {
-            TItemCampo &c = f.Campos[i];
-            const TColunaAnalise *col = colunaDoc(t, nomeCampo(c));
-            c.Checked = col && !col->SoFiltro;
-            // The parameters of a ticked function are enabled with it.
-            if (c.Checked)
-                HabiliteGrupoFiltro(f, i);
+    TEscolhasAnalise e;
+    TOpcoesABC &o = e.Opcoes;
+    const TAbcAnalise &abc = Doc.Abc;
+    o.FaixaA = abc.Faixa(0);
+    o.FaixaB = abc.Faixa(1);
+    o.FaixaC = abc.Faixa(2);
+    o.FiltroA = abc.FiltroA;
+    o.FiltroB = abc.FiltroB;
+    o.FiltroC = abc.FiltroC;
+    o.OrdemABC = abc.OrdenarPorAbc;
+    if (abc.Ranking) {
+        o.Ranking = LeInteiroPadrao(abc.Ranking->first, 0);
+        o.QtdRanking = LeInteiroPadrao(abc.Ranking->second, 10);
+        o.RankingHabilitado = o.Ranking != 0;
+    }
+    o.Regra = Doc.Configuracao.PlanoPorRegra;
+    o.MostraProporcao = MostraProporcaoDoItem(Doc.Configuracao.MostrarProporcao);
+    o.InicioBusca = Doc.Configuracao.Cone.value_or(QString());
+    e.ColunaABC = abc.Sumario.value_or(QString());
+    e.Contadores = Doc.Contadores.value_or(QStringList());
+    e.Quebra = Doc.Configuracao.ApresentarQuebraAte.value_or(QString());
+    e.Ordem = listaSalva(Doc.Ordem, true);
+    e.Sintese = listaSalva(Doc.Sinteze, false);
+    e.ABC = listaSalva(abc.Colunas, false);
+    if (Contexto.codigo() == TCodigoDialeto::Oracle) {
+        try {
+            e.Quebras = PropriedadesQuebraAnalise(Doc);
+        } catch (const Erro &x) {
+            throw Erro(TextoArquivoDanificado(x.mensagem()), TipoErro::Formato);
         }
     }
-    A.Modelo.BLOQUEARCARTESIANO = Doc.Consulta.BloquearCartesiano;
-    A.Modelo.DOMINIOOUTERJOIN = Doc.Consulta.DominioOuterJoin;
-    A.Modelo.MSGCARTESIANO = Doc.Consulta.MsgCartesiano;
+    return e;
 }
 
-void ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &A,
+bool ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &A,
                               TOrdemConsulta &O, TAnaliseExecutada &r)
 {
     if (!E.Dicionario)
         throw Erro(QStringLiteral("O dicionário de dados não está disponível."));
-    fontesDaAnalise(Doc, E, A, r);
-    listasDaAnalise(Doc, E, A, O);
+    // What the file chose, read before the query changes: a choice no door can read
+    // refuses the analysis as it is.
+    const TEscolhasAnalise escolhas = EscolhasDaAnalise(Doc, contextoDe(E));
+    return fontesDaAnalise(Doc, E, escolhas, A, r) && listasDaAnalise(E, escolhas, A, O);
 }
 
 void ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto, TColunasVirtuais &cv,
@@ -743,7 +795,8 @@ TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExe
             ordemPropria->Tabelas = colunas->Tabelas();
         }
         TOrdemConsulta &ordem = Entrada.Ordem ? *Entrada.Ordem : *ordemPropria;
-        ApliqueAnaliseNaConsulta(Doc, Entrada, a, ordem, r);
+        if (!ApliqueAnaliseNaConsulta(Doc, Entrada, a, ordem, r))
+            throw Erro(QStringLiteral("A consulta não pode ser executada."));
         ExecuteConsultaDaAnalise(&Doc, Entrada, a, ordem, r);
     } catch (const Erro &e) {
         falha = e.mensagem();

@@ -3,9 +3,12 @@
 // wizard step of an opened analysis), Dravik's tasks, the packer and the command-line query.
 // Its steps, each the one home of what it does:
 //   - LeiaAnaliseExecucao: the document is read (its tables checked against the dictionary);
+//   - EscolhasDaAnalise: the document's order, synthesis, counter, break and ABC choices and
+//     its query options, read once (an ABC band no door can read refuses the analysis);
 //   - ApliqueAnaliseNaConsulta: the document's tables become the sources of a query, its
 //     columns are ticked, its filter rows read as a saved format's run reads them, its
-//     order, synthesis, counter and ABC choices fill the column work table;
+//     choices fill the column work table; the window's opening of an analysis (to run or
+//     to edit) takes this step too and keeps only its pages and print options;
 //   - ExecuteConsultaDaAnalise: the one run of a query (query/qvuexecucaofinal.h) builds the
 //     statement, asks the ABC total, runs it and chooses the ABC classes, the saved column
 //     properties going on the columns before the rows are asked; then the analysis applies
@@ -66,6 +69,20 @@ private:
 
 struct TAnaliseExecutada;
 
+// Where ApliqueAnaliseNaConsulta puts the document.
+enum class TDestinoAnalise {
+    // A run without a person (Dravik's tasks, the packer, ombrix_consulta --analise):
+    // every saved choice is checked at once and the first that cannot apply refuses the
+    // run, which never widens to rows the analysis did not ask for.
+    Execucao,
+    // The window's run page: its filter rows are checked when the analyst goes on, and a
+    // unique search saved on is offered for its records to be chosen again.
+    JanelaExecucao,
+    // The window's wizard, to edit: the filter rows editable, the unique searches off; a
+    // query the lists cannot be built for is completed by the pages later.
+    JanelaEdicao,
+};
+
 struct TEntradaExecucaoAnalise {
     // The session: dialect, prefixes, flags and the sink that receives the builder's
     // questions (a run without a person answers them) and the run's messages.
@@ -79,6 +96,8 @@ struct TEntradaExecucaoAnalise {
     // Values that replace the saved ones of filter and parameter rows, by
     // "CODTAB.NOMCPO" in upper case.
     QHash<QString, TFiltroAnalise> Valores;
+    // Where the document goes (ApliqueAnaliseNaConsulta).
+    TDestinoAnalise Destino = TDestinoAnalise::Execucao;
     // The query and the column work table to build in: the workstation's, whose pages
     // then show the run's query (started anew first by the caller). None: the run's own.
     // Their hooks are the caller's again when the run ends.
@@ -162,23 +181,39 @@ struct TAnaliseExecutada {
 // False with the reader's refusal in *Erro.
 bool LeiaAnaliseExecucao(const QString &Caminho, const TDicionario *Dicionario, TDocumentoAnalise &Doc, QString *Erro);
 
-// The document in the query A and its column work table O: sources, ticked columns, filter
-// rows (the values of Entrada.Valores first), the query's display settings, the order,
-// synthesis, counter and ABC choices. The sources' codes and texts go into r. Throws
-// ombrix::Erro when the document cannot be run as written (a table the dictionary lacks, a
-// filter that cannot apply, a query that cannot be built).
-void ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada, TAssistenteConsulta &A,
-                              TOrdemConsulta &O, TAnaliseExecutada &r);
+// The order, synthesis, counter, break and ABC choices of a saved analysis and its query
+// options, as every door takes them.
+struct TEscolhasAnalise {
+    // The ABC page's choices (the bands with the format's decimal comma) and the query
+    // options: search by rule, proportion, the search's start table.
+    TOpcoesABC Opcoes;
+    // "Analisar por:" as saved: the column's value (TAB.COLUNA), or its caption.
+    QString ColunaABC;
+    QStringList Contadores;  // the counters chosen (table codes, "_CON" the general one)
+    QString Quebra;          // the break level chosen (Oracle)
+    // The order, synthesis and ABC lists, each column "CODTAB.CAMPO" in the order of its
+    // saved position (the file's order among equal ones); the order's with its direction,
+    // "DESC" for one that begins with "D", else "ASC".
+    QList<QPair<QString, QString>> Ordem, Sintese, ABC;
+    // Oracle: the saved properties of the percent columns.
+    QList<TPropriedadesColunaQuebra> Quebras;
+};
+// The choices of Doc. Throws ombrix::Erro naming the first value no door can read: an ABC
+// band that is no number in the format's own form (a decimal point, a letter; a band the
+// file does not give is its class's default, 70, 20 or 10), a damaged percent column.
+TEscolhasAnalise EscolhasDaAnalise(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto);
 
-// The parts of applying the document to a query that the window's opening of an analysis
-// into its wizard shares (with filter rows of its own: a run's, or an edit's). The document's
-// tables become the sources of A, each through its hooks (their filter rows from the
-// document); columns the dictionary no longer has are told through the session's sink. The
-// code of a table that could not become a source (the query said why), empty when all did.
-QString IncluaFontesDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A, const TContextoSessao &Contexto);
-// The document's columns ticked in the sources (a ticked function's parameters enabled with
-// it), the unique searches as saved, the query's cartesian-product and outer-join settings.
-void MarqueColunasDaAnalise(const TDocumentoAnalise &Doc, TAssistenteConsulta &A);
+// The document in the query A and its column work table O: sources, ticked columns, filter
+// rows (the values of Entrada.Valores first), the unique searches, the order, synthesis,
+// counter and ABC choices (EscolhasDaAnalise), as Entrada.Destino asks. The sources' codes
+// and texts go into r; columns the dictionary no longer has are told through the session's
+// sink. Throws ombrix::Erro when the document cannot be taken as written (an unreadable
+// choice; without a person also a table the dictionary lacks, a filter that cannot apply,
+// a unique search whose records the file does not keep, a query that cannot be built).
+// False when the window's query could not take the tables or its lists (the query said
+// why): to run, the analysis is not opened; to edit, the pages complete it later.
+bool ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada, TAssistenteConsulta &A,
+                              TOrdemConsulta &O, TAnaliseExecutada &r);
 
 // Builds and runs the query of A and O, and applies the analysis Doc to its rows (none: a
 // query of the wizard that no analysis file holds; the rows stay as they came). Never throws:

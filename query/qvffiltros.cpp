@@ -279,7 +279,7 @@ void TFichaFiltros::criaBuscaUnica(QWidget *Pai, int &LinhaFiltro)
     MemoUnico->setGeometry(30 + 10, top + 31, 574, 60);
     LinhaFiltro += 2 + 2;
 
-    connect(Unico, &QCheckBox::clicked, this, [this] { unicoClicado(); });
+    connect(Unico, &QCheckBox::clicked, this, [this] { unicoClicado(true); });
     connect(ComboUnico, &QComboBox::activated, this, [this](int i) {
         Fonte().BuscaUnica.Modo = i == 1 ? TBuscaUnica::TModo::Exceto : TBuscaUnica::TModo::Somente;
     });
@@ -306,21 +306,28 @@ void TFichaFiltros::criaBuscaUnica(QWidget *Pai, int &LinhaFiltro)
         MemoUnico->clear();
         MemoUnico->SQL.clear();
     });
-    unicoClicado();
+    // The search as the source has it: off for a new table; on, with the records chosen so
+    // far, for a saved analysis run (its records are chosen again here).
+    const TBuscaUnica &b = Fonte().BuscaUnica;
+    Unico->setChecked(b.Checked);
+    ComboUnico->setCurrentIndex(b.Modo == TBuscaUnica::TModo::Exceto ? 1 : 0);
+    unicoClicado(false);
 }
 
-void TFichaFiltros::unicoClicado()
+void TFichaFiltros::unicoClicado(bool Limpa)
 {
     TFonteConsulta &f = Fonte();
     f.BuscaUnica.Checked = Unico->isChecked();
     ComboUnico->setEnabled(f.BuscaUnica.Checked);
     BuscaUnico->setEnabled(f.BuscaUnica.Checked);
     NovaBusca->setEnabled(f.BuscaUnica.Checked);
-    MemoUnico->clear();
-    MemoUnico->SQL.clear();
-    f.BuscaUnica.Fragmento.clear();
-    f.BuscaUnica.Condicao = {};
-    f.BuscaUnica.Descricao.clear();
+    if (Limpa) {
+        f.BuscaUnica.Fragmento.clear();
+        f.BuscaUnica.Condicao = {};
+        f.BuscaUnica.Descricao.clear();
+    }
+    MemoUnico->setPlainText(f.BuscaUnica.Descricao);
+    MemoUnico->SQL = f.BuscaUnica.Fragmento;
     // The table's rows are locked while the unique search is on; they keep their
     // operator, and get their editors back when it goes off.
     for (int i = 0; i < f.Filtros.size(); ++i) {

@@ -90,7 +90,9 @@ private:
     // refused before (which stays in its box), the rest as the row holds them. The row's
     // fault becomes the first refusal (none: cleared), Editor's own goes to Erro.
     void leiaEditores(int Indice, QWidget *Editor = nullptr, QString *Erro = nullptr);
-    void unicoClicado();
+    // "Único" as its box is: the search's controls and the table's rows locked or not;
+    // Limpa (a click) forgets the records chosen, else the memo shows them.
+    void unicoClicado(bool Limpa);
     QString nome(const QString &Prefixo);
 
     TAssistenteConsulta &m_assistente;

@@ -3,7 +3,9 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/erro.h"
+#include "query/qvfbusca.h"
 #include "query/qvffiltros.h"
+#include "query/qvfpaginafiltros.h"
 #include "query/qvufiltros.h"
 
 #include <QApplication>
@@ -124,6 +126,8 @@ TPaginaExecutaFormato::TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, 
     MostreFiltros();
 }
 
+TPaginaExecutaFormato::~TPaginaExecutaFormato() = default;
+
 void TPaginaExecutaFormato::MostreFiltros()
 {
     Fichas.clear();
@@ -136,9 +140,13 @@ void TPaginaExecutaFormato::MostreFiltros()
     // with its table's name (the function parameters keep their own caption).
     for (int i = 0; i < m.QuantidadeFontes(); ++i) {
         const TFonteConsulta &f = m.Fontes().at(i);
-        if (!f.CriaFichas || f.Filtros.isEmpty())
+        // A table saved with its unique search on shows it, to choose its records again.
+        if (!f.CriaFichas || (f.Filtros.isEmpty() && !f.BuscaUnica.Checked))
             continue;
         auto *ficha = new TFichaFiltros(*m_ambiente.Assistente, i, m_ambiente.Mensagem, conteudo);
+        ficha->BuscaRegistros = [this](TFonteConsulta &Fonte) {
+            return BusqueRegistrosUnicos(m_ambiente, m_busca, Fonte, window());
+        };
         const TTabelaDicionario *t = d.Tabela(f.Codigo);
         const QString tabela = t ? t->NOMTAB : f.Codigo;
         for (QGroupBox *g : ficha->Grupos)
@@ -170,6 +178,14 @@ std::optional<TIdPagina> TPaginaExecutaFormato::Avanca()
             return std::nullopt;
         if (!VerifiqueLinhasExecucao(m_ambiente.Assistente->Modelo, m_ordem.Contexto))
             return std::nullopt;
+        // A unique search on without records would give every record of its table.
+        const TModeloConsulta &modelo = m_ambiente.Assistente->Modelo;
+        if (const int f = FonteComBuscaUnicaVazia(modelo); f >= 0) {
+            if (m_ambiente.Mensagem)
+                m_ambiente.Mensagem(TextoBuscaUnicaVazia(modelo.Fontes().at(f), m_ambiente.Assistente->Dicionario),
+                                    TTipoMensagem::Erro);
+            return std::nullopt;
+        }
         return m_execucao ? m_execucao->ConsultaFinal() : ExecucaoIndisponivel(m_ambiente);
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("Avançar - Executa Formato - ") + e.mensagem(), true, true);

@@ -9,12 +9,14 @@
 #include "query/qvuordem.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QScrollArea;
 class QTabWidget;
 class TFichaFiltros;
+class TfrmBusca;
 
 class TPaginaExecutaFormato : public TPaginaWidget
 {
@@ -24,13 +26,15 @@ public:
     // without one running is not available in this version, which is said.
     TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem,
                           TExecucaoFinal *Execucao = nullptr);
+    ~TPaginaExecutaFormato() override;
 
     // Rebuilds the run rows from the sources of the query.
     void MostreFiltros();
 
     void Entra(TIdPagina De) override;
-    // The ABC checks (when the ABC list has rows), the filter and parameter checks and the
-    // final statement; any error is logged and the step stays.
+    // The ABC checks (when the ABC list has rows), the filter and parameter checks, a
+    // unique search on with its records chosen, and the final statement; any error is
+    // logged or said and the step stays.
     std::optional<TIdPagina> Avanca() override;
     // The tab that holds the panel of the synthesis, order or ABC page while a format runs
     // from here; null for another page.
@@ -47,6 +51,8 @@ private:
     TAmbienteConsulta m_ambiente;
     TOrdemConsulta &m_ordem;
     TExecucaoFinal *m_execucao = nullptr;
+    // The search form of the unique searches, made on the first lookup.
+    std::unique_ptr<TfrmBusca> m_busca;
 };
 
 // The final statement of the query, not available in this version: says so; none.

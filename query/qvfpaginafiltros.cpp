@@ -81,21 +81,27 @@ std::optional<TIdPagina> TPaginaFiltros::Avanca()
 
 bool TPaginaFiltros::BusqueRegistros(TFonteConsulta &Fonte)
 {
-    const TDicionario &dic = m_ambiente.Assistente->Dicionario;
-    if (!m_busca)
-        m_busca = std::make_unique<TfrmBusca>();
-    TfrmBusca &b = *m_busca;
+    return BusqueRegistrosUnicos(m_ambiente, m_busca, Fonte, window());
+}
+
+bool BusqueRegistrosUnicos(const TAmbienteConsulta &Ambiente, std::unique_ptr<TfrmBusca> &Busca, TFonteConsulta &Fonte,
+                           QWidget *Pai)
+{
+    const TDicionario &dic = Ambiente.Assistente->Dicionario;
+    if (!Busca)
+        Busca = std::make_unique<TfrmBusca>();
+    TfrmBusca &b = *Busca;
     const TTabelaDicionario *t = dic.Tabela(Fonte.Codigo);
     b.setWindowTitle(QStringLiteral("OMBRIX BI: Busca de ") + (t ? t->NOMTAB : Fonte.Codigo));
     b.TabelaBusca = Fonte.Codigo;
     b.Dicionario = &dic;
-    if (m_ambiente.Assistente->Contexto)
-        b.Contexto = *m_ambiente.Assistente->Contexto;
-    else if (m_ambiente.Sessao)
-        b.Contexto = m_ambiente.Sessao->contexto();
+    if (Ambiente.Assistente->Contexto)
+        b.Contexto = *Ambiente.Assistente->Contexto;
+    else if (Ambiente.Sessao)
+        b.Contexto = Ambiente.Sessao->contexto();
     b.Prefixos = b.Contexto.Prefixos;
-    if (m_ambiente.Sessao)
-        b.Conexao = m_ambiente.Sessao->SQLConnection();
+    if (Ambiente.Sessao)
+        b.Conexao = Ambiente.Sessao->SQLConnection();
     const TBuscaIdUnico busca = [&dic](const QString &c) -> std::optional<QString> {
         if (const TTabelaDicionario *x = dic.Tabela(c))
             return x->ID_UNI;
@@ -108,7 +114,7 @@ bool TPaginaFiltros::BusqueRegistros(TFonteConsulta &Fonte)
                 b.Chaves << (c.trimmed().contains(QLatin1Char('.')) ? c.trimmed() : Fonte.Codigo + QLatin1Char('.') + c.trimmed()).toUpper();
     } catch (const ombrix::Erro &) {
     }
-    const bool ok = b.ExecuteBuscaTabela(window()) == QDialog::Accepted;
+    const bool ok = b.ExecuteBuscaTabela(Pai) == QDialog::Accepted;
     if (ok) {
         Fonte.BuscaUnica.Fragmento = b.CondicaoBusca;
         Fonte.BuscaUnica.Condicao = b.CondicaoLigada;

@@ -38,3 +38,10 @@ private:
     // The search form of the lookups, made on the first one and kept with its choices.
     std::unique_ptr<TfrmBusca> m_busca;
 };
+
+// The unique search of a source ("Busca único(a)" on its sheet, or on the run page): the
+// search form's lookup of the table on the session's connection, over Pai; Busca is the
+// form, made on the first lookup and kept with its choices. The records chosen fill the
+// source's BuscaUnica; false when cancelled.
+bool BusqueRegistrosUnicos(const TAmbienteConsulta &Ambiente, std::unique_ptr<TfrmBusca> &Busca, TFonteConsulta &Fonte,
+                           QWidget *Pai);

@@ -991,6 +991,37 @@ void InstalaCriaFiltros(TAssistenteConsulta &Assistente)
     Assistente.CriaFiltros = [a](TFonteConsulta &Fonte) { CriaFiltrosFonte(a->Dicionario, Fonte); };
 }
 
+int FonteComBuscaUnicaVazia(const TModeloConsulta &Modelo)
+{
+    for (int f = 0; f < Modelo.QuantidadeFontes(); ++f) {
+        const TBuscaUnica &b = Modelo.Fontes().at(f).BuscaUnica;
+        if (b.Checked && b.Fragmento.trimmed().isEmpty())
+            return f;
+    }
+    return -1;
+}
+
+namespace {
+QString tabelaDaBusca(const TFonteConsulta &Fonte, const TDicionario &Dicionario)
+{
+    const TTabelaDicionario *t = Dicionario.Tabela(Fonte.Codigo);
+    return QStringLiteral("\"%1\" (%2)").arg(t ? t->NOMTAB.trimmed() : Fonte.Codigo, Fonte.Codigo);
+}
+} // namespace
+
+QString TextoBuscaUnicaVazia(const TFonteConsulta &Fonte, const TDicionario &Dicionario)
+{
+    return QStringLiteral("Escolha em \"Busca único(a)\" os registros da busca única de %1, ou desmarque \"Único\".")
+        .arg(tabelaDaBusca(Fonte, Dicionario));
+}
+
+QString TextoBuscaUnicaSemPessoa(const TFonteConsulta &Fonte, const TDicionario &Dicionario)
+{
+    return QStringLiteral("A análise fixa %1 em registros escolhidos na busca única, que o arquivo não guarda: "
+                          "execute-a na janela e escolha os registros.")
+        .arg(tabelaDaBusca(Fonte, Dicionario));
+}
+
 bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Sessao)
 {
     const TContextoSessao semSessao;

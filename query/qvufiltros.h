@@ -166,6 +166,16 @@ bool VerifiqueParametros(const TModeloConsulta &Modelo, QString &Erros);
 struct TContextoSessao;
 bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Contexto);
 
+// The first source whose unique search ("Único") is on with no record chosen, -1 when
+// none: the statement would take every record of its table (the search sets the table's
+// filter rows aside).
+int FonteComBuscaUnicaVazia(const TModeloConsulta &Modelo);
+// What the run page says of such a source (its records are chosen in "Busca único(a)", or
+// the box is unticked), and why a run without a person refuses it (an analysis keeps that
+// the search was on, not the records chosen).
+QString TextoBuscaUnicaVazia(const TFonteConsulta &Fonte, const TDicionario &Dicionario);
+QString TextoBuscaUnicaSemPessoa(const TFonteConsulta &Fonte, const TDicionario &Dicionario);
+
 // The default hooks of the query: its filter rows built by CriaFiltrosFonte.
 class TAssistenteConsulta;
 void InstalaCriaFiltros(TAssistenteConsulta &Assistente);

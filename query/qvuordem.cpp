@@ -306,17 +306,18 @@ void TOrdemConsulta::DevolvaListaSalva(TListaColuna Lista, const QList<QPair<QSt
     LocalTable &t = *Tabelas.Todos;
     if (!t.isActive())
         t.open();
-    const QString pos = camposLista(Lista).Posicao;
     for (const auto &[nome, direcao] : Colunas) {
         const int ponto = nome.indexOf(QLatin1Char('.'));
         const QString codTab = nome.left(ponto), campo = nome.mid(ponto + 1);
-        QString inteiro;
-        for (int r = 0; r < t.rowCount() && inteiro.isEmpty(); ++r)
-            if (texto(t, r, QStringLiteral("CODTAB")) == codTab
-                && texto(t, r, QStringLiteral("CAMPO")).section(QLatin1Char(';'), 0, 0) == campo
-                && t.value(r, pos).toInt() <= 0)
-                inteiro = t.value(r, QStringLiteral("CAMPO")).toString();
-        if (ponto < 0 || inteiro.isEmpty() || !localize(codTab, inteiro)) {
+        // A row the list's available side offers, as its page offers it.
+        std::optional<TLinhaColuna> linha;
+        for (const TLinhaColuna &l : this->Lista(Lista, false))
+            if (l.CODTAB.compare(codTab, Qt::CaseInsensitive) == 0
+                && l.CAMPO.section(QLatin1Char(';'), 0, 0).compare(campo, Qt::CaseInsensitive) == 0) {
+                linha = l;
+                break;
+            }
+        if (ponto < 0 || !linha || !localize(linha->CODTAB, linha->CAMPO)) {
             GravaLog(QStringLiteral("FimEscolhaFiltros - Coluna salva nao encontrada: ") + nome);
             continue;
         }

@@ -50,9 +50,6 @@ struct TOpcoesABC {
     int Ranking = 0;  // 0 "Todos", 1 "Top", 2 "Botton"
     int QtdRanking = 10;
     bool RankingHabilitado = false;
-    bool MostrarPercentual = false;
-    int CorQuebra = 12632256;  // silver
-    QStringList ChaveSAC;
     bool Regra = false;
     // "Apresentar Proporção" chosen in the proportion combo (default "Não Apresentar").
     bool MostraProporcao = false;
@@ -187,9 +184,10 @@ public:
     // The rows of a list in position order, as a saved analysis names them: CODTAB + "." +
     // CAMPO up to its first ";", with the row's ORDERBY.
     QList<QPair<QString, QString>> ColunasDaLista(TListaColuna Lista) const;
-    // A saved list put back once the filter page is completed: each row named (as above)
-    // takes the next position of the list, the order's rows with their direction ("ASC",
-    // "DESC"; empty keeps the row's). Names the work table does not hold are logged.
+    // A saved list put back once the filter page is completed: each row named (as above,
+    // case ignored) that the list's available side offers takes the next position of the
+    // list, the order's rows with their direction ("ASC", "DESC"; empty keeps the row's).
+    // Names the side does not offer are logged.
     void DevolvaListaSalva(TListaColuna Lista, const QList<QPair<QString, QString>> &Colunas);
     // The ORDER BY of an ABC result not ordered by ABC: for each row of the order list, in
     // its order, the result's field name (from the column registry) + " " + its direction,

@@ -298,50 +298,34 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
         return;
     }
     const bool edicao = Form.EstadoAssistente().Situacao == 1;
-    // Oracle: the saved percent columns, for the statement's percent columns.
-    QList<TPropriedadesColunaQuebra> quebras;
+    // What the file chose, read before anything changes: a choice no door can read (an ABC
+    // band, a damaged percent column) refuses the analysis and leaves the open one as it
+    // was.
     try {
-        if (Form.Contexto().codigo() == TCodigoDialeto::Oracle)
-            quebras = PropriedadesQuebraAnalise(d);
+        EscolhasDaAnalise(d, Form.Contexto());
     } catch (const ombrix::Erro &e) {
-        MostraMensagem(TextoArquivoDanificado(e.mensagem()), tituloLeitura(),
-                       TTipoMensagem::Erro, Form.ArvoreExecucao(), false);
+        MostraMensagem(e.mensagem(), tituloLeitura(), TTipoMensagem::Erro, Form.ArvoreExecucao(), false);
         return;
     }
     Form.ComecaNovaConsulta();
-    A.PropriedadesQuebra = quebras;
-    // The filter rows of the tables added now come from the saved lines.
-    const auto criaFiltros = A.CriaFiltros;
-    const auto restaura = qScopeGuard([&A, criaFiltros] { A.CriaFiltros = criaFiltros; });
-    TContextoFiltro contexto;
-    contexto.Edicao = edicao;
-    contexto.Situacao = edicao ? 1 : 2;
-    contexto.VersaoFormato = d.Cabecalho.Versao;
-    A.CriaFiltros = [&A, &d, contexto](TFonteConsulta &Fonte) {
-        CriaFiltrosFonte(A.Dicionario, Fonte, contexto,
-                         [&d](const TColunaDicionario &C) { return FiltroDaColuna(FiltroAnalise(d, C.CODTAB, C.NOMCPO), C); });
-    };
-    if (!IncluaFontesDaAnalise(d, A, Form.Contexto()).isEmpty())
-        return; // the wizard said why
-    A.CriaFiltros = criaFiltros;
-    MarqueColunasDaAnalise(d, A);
-    AplicaPropriedadesConsultaAnalise(d, Analise.Resultado.Propriedades.Consulta);
-    PrepareSecoesAnalise(Form.EstadoAssistente(), Analise, d);
-    emit A.FontesMudaram();
-    // The order, synthesis and ABC lists are built from the ticked fields, then take the
-    // saved choices.
+    // The document in the query as every door applies it (the filter rows for the run page,
+    // or editable); the pages show it.
+    TEntradaExecucaoAnalise e;
+    e.Contexto = &Form.Contexto();
+    e.Dicionario = &A.Dicionario;
+    e.Destino = edicao ? TDestinoAnalise::JanelaEdicao : TDestinoAnalise::JanelaExecucao;
+    TAnaliseExecutada aplicada;
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
-    Analise.Ordem->DoFormato = true;
-    const bool listas = !A.FimEscolhaFiltros || A.FimEscolhaFiltros();
-    Analise.Ordem->DoFormato = false;
-    // To run, the query must be complete; to edit, the pages complete it again later.
-    if (!listas && !edicao)
-        return;
+    const bool listas = ApliqueAnaliseNaConsulta(d, e, A, *Analise.Ordem, aplicada);
+    AplicaPropriedadesConsultaAnalise(d, Analise.Resultado.Propriedades.Consulta);
+    Form.EstadoAssistente().WIZARD = d.Consulta.Wizard;
+    emit A.FontesMudaram();
+    // To run, the query must be complete; to edit, the pages complete its lists again later
+    // (its tables must all be there).
+    if (!listas && (!edicao || A.Modelo.QuantidadeFontes() != d.TabelasDicionario().size()))
+        return; // the query said why
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
-    if (listas)
-        AplicaSecoesAnalise(Form.Contexto(), Analise, d);
-    else
-        ConfigureTelaImpressao(Analise, d.Impressao);
+    ConfigureTelaImpressao(Analise, d.Impressao);
     AplicaEstadoAberto(Form.Contexto(), Analise, d);
     Analise.GuardeArquivo(Caminho, d);
     LeiaGraficoCubo(Analise, d);

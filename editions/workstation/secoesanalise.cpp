@@ -2,7 +2,6 @@
 
 #include "core/qvfpagina.h"
 #include "core/qvucontexto.h"
-#include "core/qvufnger_log.h"
 #include "editions/workstation/relatorio.h"
 #include "formats/qvuanalise.h"
 #include "editions/workstation/analiseaberta.h"
@@ -22,14 +21,6 @@ QList<TColunaListaAnalise> lista(const TOrdemConsulta &O, TListaColuna Lista, bo
     QList<TColunaListaAnalise> r;
     for (const auto &[nome, direcao] : O.ColunasDaLista(Lista))
         r << TColunaListaAnalise{nome, QString::number(r.size() + 1), ComDirecao ? direcao : QString()};
-    return r;
-}
-
-QList<QPair<QString, QString>> salvas(const std::optional<QList<TColunaListaAnalise>> &Lista)
-{
-    QList<QPair<QString, QString>> r;
-    for (const TColunaListaAnalise &c : Lista.value_or(QList<TColunaListaAnalise>()))
-        r << qMakePair(c.Nome, c.Direcao);
     return r;
 }
 
@@ -97,52 +88,6 @@ void GraveSecoesAnalise(const TContextoSessao &Contexto, const TEstadoAssistente
     a.Ranking = abc.isEmpty() || op.Ranking == 0
                     ? std::nullopt
                     : std::optional(qMakePair(QString::number(op.Ranking), QString::number(op.QtdRanking)));
-}
-
-void PrepareSecoesAnalise(TEstadoAssistente &Estado, TAnalise &Analise, const TDocumentoAnalise &Doc)
-{
-    Estado.WIZARD = Doc.Consulta.Wizard;
-    TOrdemConsulta *o = Analise.Ordem;
-    if (!o)
-        return;
-    TOpcoesABC &op = o->Opcoes;
-    const TAbcAnalise &a = Doc.Abc;
-    // A band that is no number takes the default of its class.
-    auto faixa = [&a](int i) { return QString::number(a.ValorFaixa(i), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); };
-    op.FaixaA = faixa(0);
-    op.FaixaB = faixa(1);
-    op.FaixaC = faixa(2);
-    op.FiltroA = a.FiltroA;
-    op.FiltroB = a.FiltroB;
-    op.FiltroC = a.FiltroC;
-    op.OrdemABC = a.OrdenarPorAbc;
-    if (a.Ranking) {
-        o->RankingEscolhido(LeInteiroPadrao(a.Ranking->first, 0));
-        op.QtdRanking = LeInteiroPadrao(a.Ranking->second, 10);
-    }
-    o->ColunaABCSalva = a.Sumario.value_or(QString());
-    o->ContadoresSalvos = Doc.Contadores.value_or(QStringList());
-    const auto &cf = Doc.Configuracao;
-    o->QuebraSalva = cf.ApresentarQuebraAte.value_or(QString());
-    op.InicioBusca = cf.Cone.value_or(QString());
-    op.MostraProporcao = MostraProporcaoDoItem(cf.MostrarProporcao);
-    op.Regra = cf.PlanoPorRegra;
-    emit o->ListasMudaram();
-}
-
-void AplicaSecoesAnalise([[maybe_unused]] const TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc)
-{
-    if (TOrdemConsulta *o = Analise.Ordem) {
-        GravaLog(QStringLiteral("LeFormato - Devolvendo ordem, sinteze e abc salvos"));
-        // The synthesis first: the counters join the order only once something is grouped.
-        o->DevolvaListaSalva(TListaColuna::Sintese, salvas(Doc.Sinteze));
-        o->DevolvaListaSalva(TListaColuna::Ordem, salvas(Doc.Ordem));
-        o->DevolvaListaSalva(TListaColuna::ABC, salvas(Doc.Abc.Colunas));
-        // The order list chose the saved break (QuebraSalva) among its columns.
-        emit o->ListasMudaram();
-    }
-    GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
-    ConfigureTelaImpressao(Analise, Doc.Impressao);
 }
 
 void ConfigureTelaImpressao(TAnalise &Analise, const TImpressaoAnalise &Im)

@@ -4,6 +4,7 @@
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
+#include "platform/erro.h"
 #include "tests/common/discocheio.h"
 
 #include <QDir>
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(d.Regras[0].Valor, 1.5);
         QCOMPARE(d.Regras[1].CorFundo, std::optional<qint32>(65280));
         QVERIFY(!d.Regras[1].CorFonte);
-        QCOMPARE(d.Abc.ValorFaixa(0), 72.5);
+        QCOMPARE(d.Abc.Faixa(0), QStringLiteral("72,5"));
         QCOMPARE(ValorDe(*d.Cubo->Visoes[0].GraficoGeral, QStringLiteral("VIEW3D")), QStringLiteral(" "));
         QCOMPARE(d.TextoChavesSac(), QStringLiteral("CLIE.NOME;PEDI.VALOR"));
         QCOMPARE(EscrevaAnaliseXml(d), bytes);
@@ -283,6 +284,45 @@ private slots:
         QVERIFY(!bytes.contains("APRESENTARQUEBRAATE"));
     }
 
+    // A saved ABC band as every door reads it: the format's decimal comma; a band the file
+    // does not give is its class's default; any other text is refused, named, never
+    // replaced by the default.
+    void faixaABC_data()
+    {
+        QTest::addColumn<int>("faixa");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("lida");  // empty: refused
+        QTest::newRow("inteira") << 0 << "70" << "70";
+        QTest::newRow("vírgula") << 0 << "55,5" << "55,5";
+        QTest::newRow("brancos em volta") << 1 << " 34,5 " << "34,5";
+        QTest::newRow("ausente A") << 0 << "" << "70";
+        QTest::newRow("ausente B") << 1 << "" << "20";
+        QTest::newRow("ausente C, só brancos") << 2 << "  " << "10";
+        QTest::newRow("ponto") << 0 << "55.5" << "";
+        QTest::newRow("milhar e vírgula") << 2 << "1.000,5" << "";
+        QTest::newRow("letras") << 1 << "vinte" << "";
+    }
+    void faixaABC()
+    {
+        QFETCH(int, faixa);
+        QFETCH(QString, texto);
+        QFETCH(QString, lida);
+        TAbcAnalise a;
+        (faixa == 0 ? a.FaixaA : faixa == 1 ? a.FaixaB : a.FaixaC) = texto;
+        static const char *const nomes[] = {"Os Primeiros", "Os Seguintes", "Os Últimos"};
+        QString erro;
+        QString r;
+        try {
+            r = a.Faixa(faixa);
+        } catch (const ombrix::Erro &e) {
+            erro = e.mensagem();
+        }
+        QCOMPARE(r, lida);
+        QCOMPARE(erro, lida.isEmpty() ? QStringLiteral("Número inválido na faixa %1 do ABC (\"%2\"): \"%3\"")
+                                            .arg(QChar(u'A' + faixa), QString::fromUtf8(nomes[faixa]), texto)
+                                      : QString());
+    }
+
     // A file as the original programs write it: ISO-8859-1 bytes, CR LF everywhere (also
     // inside COMENTARIO), a whitespace-only text, decimal commas, tabs for indentation.
     void arquivoOriginal()
@@ -293,8 +333,9 @@ private slots:
         QCOMPARE(d.Consulta.Titulo, QStringLiteral("Relação de clientes"));
         QCOMPARE(d.Consulta.Comentario, QStringLiteral("Ação 1\nAção 2"));
         QCOMPARE(d.Consulta.MsgCartesiano, QStringLiteral("  "));
-        QCOMPARE(d.Abc.ValorFaixa(0), 12.5);
-        QCOMPARE(d.Abc.ValorFaixa(1), 20.0); // "12.5" is no number: the default
+        QCOMPARE(d.Abc.Faixa(0), QStringLiteral("12,5"));
+        // "12.5" is no number in the format's own form: named, never a default.
+        QVERIFY_THROWS_EXCEPTION(ombrix::Erro, d.Abc.Faixa(1));
         QCOMPARE(d.Regras.value(0).Valor, 1000.5);
         QCOMPARE(d.Tabela(QStringLiteral("CLIE"))->Colunas.value(0).Propriedades->Descricao,
                  QStringLiteral("Razão social"));

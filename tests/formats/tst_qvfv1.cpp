@@ -120,8 +120,8 @@ void TstQvfV1::arquivoCompleto()
     QCOMPARE(*f.mostraProporcao, 0);
     QCOMPARE(*f.buscaPorRegra, true);
     QCOMPARE(f.abc.size(), 1);
-    QCOMPARE(*f.faixaA, 12.5);
-    QCOMPARE(*f.faixaB, 20.0); // no number: the default
+    QCOMPARE(*f.faixaA, QStringLiteral("12,5"));
+    QCOMPARE(*f.faixaB, QStringLiteral("abc")); // kept as written: the run refuses it
     QVERIFY(!f.faixaC);
     QCOMPARE(*f.filtrosABC, (std::array<bool, 4>{true, false, true, false}));
     QCOMPARE(*f.colunaABC, QStringLiteral("COLUNA2"));

@@ -484,7 +484,6 @@ private slots:
         QCOMPARE(a.o.Opcoes.Ranking, 0);
         QCOMPARE(a.o.Opcoes.QtdRanking, 10);
         QVERIFY(!a.o.Opcoes.RankingHabilitado);
-        QCOMPARE(a.o.Opcoes.CorQuebra, 12632256);
         QVERIFY(a.o.ColunaABCSalva.isEmpty());
     }
 

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 // The pages of a query over a fresh OX_COL, under one window as on the main form.
@@ -177,6 +178,64 @@ private slots:
         QCOMPARE(p->Avanca(), std::nullopt);
         QCOMPARE(e.mensagens.Textos(TTipoMensagem::Erro), erros);
         QCOMPARE(e.avisos.size(), erros.isEmpty() ? 1 : 0);
+    }
+
+    // A table saved with its unique search on (a saved analysis keeps that it was on, not
+    // the records chosen): the run page offers the search, on, even without a saved row of
+    // the table, and locks the table's rows; it does not go on until records are chosen in
+    // "Busca único(a)" (or "Único" is unticked): the table never gives every record.
+    void buscaUnicaSalva_data()
+    {
+        QTest::addColumn<bool>("escolhe");  // records chosen; else "Único" unticked
+        QTest::newRow("registros escolhidos") << true;
+        QTest::newRow("único desmarcado") << false;
+    }
+    void buscaUnicaSalva()
+    {
+        QFETCH(bool, escolhe);
+        TDicionario d = filtros::dicionario();
+        d.Inclui(filtros::coluna(QStringLiteral("APELIDO"), QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("A")));
+        Ambiente e(d);
+        TContextoFiltro execucao;
+        execucao.Edicao = false;
+        execucao.Situacao = 2;
+        e.a.CriaFiltros = [&e, execucao](TFonteConsulta &Fonte) {
+            CriaFiltrosFonte(e.a.Dicionario, Fonte, execucao, [](const TColunaDicionario &) { return std::nullopt; });
+        };
+        QVERIFY(e.a.IncluaFonte(QStringLiteral("CLI")));
+        e.a.Modelo.Fontes().first().BuscaUnica.Checked = true;
+        e.executa->Entra(TIdPagina::pgAbreFormato);
+        QCOMPARE(e.executa->findChildren<TFichaFiltros *>().size(), 1);
+        TFichaFiltros &ficha = *e.executa->findChildren<TFichaFiltros *>().first();
+        QVERIFY(ficha.Unico->isChecked() && ficha.BuscaUnico->isEnabled());
+        QVERIFY(ombrix::test::componente<QLabel>(*e.executa, "LabelSeparador")->isHidden());
+        for (const TLinhaFiltro &l : ficha.Fonte().Filtros)
+            QVERIFY(!l.Enabled);
+
+        QCOMPARE(e.executa->Avanca(), std::nullopt);
+        const QString vazia = QStringLiteral("Escolha em \"Busca único(a)\" os registros da busca única de \"Clientes\" (CLI), "
+                                             "ou desmarque \"Único\".");
+        QCOMPARE(e.avisos, QStringList{vazia});
+        QVERIFY(ficha.BuscaRegistros);
+        if (escolhe) {
+            ficha.BuscaRegistros = [](TFonteConsulta &Fonte) {
+                Fonte.BuscaUnica.Fragmento = QStringLiteral("(CLI.ID = 7)\r\n or (CLI.ID = 9)\r\n");
+                Fonte.BuscaUnica.Descricao = QStringLiteral("Cliente 7\nCliente 9");
+                Fonte.BuscaUnica.Quantidade = 2;
+                return true;
+            };
+            ficha.BuscaUnico->click();
+            // The page shown again keeps the records chosen.
+            e.executa->Entra(TIdPagina::pgGrid);
+            QCOMPARE(e.executa->findChildren<TFichaFiltros *>().first()->MemoUnico->toPlainText(),
+                     QStringLiteral("Cliente 7\nCliente 9"));
+        } else {
+            ficha.Unico->click();
+        }
+        e.avisos.clear();
+        // On to the statement, which this version does not run (it says so and stays).
+        QCOMPARE(e.executa->Avanca(), std::nullopt);
+        QCOMPARE(e.avisos, QStringList{QStringLiteral("A execução da consulta ainda não está disponível nesta versão.")});
     }
 
     // A fault in the parameters stops the run with one message titled "Erro".
