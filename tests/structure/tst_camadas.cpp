@@ -685,11 +685,15 @@ QStringList donosDaAnalise(const QString &Arquivo, const QString &Texto)
 }
 
 // A saved analysis runs through one pipeline (formats/qvuexecanalise.*): its steps read
-// the document, apply it to the query, build and run the statement, and apply it to the
+// the document, apply it to the query (sources, ticked columns, filter rows, the order,
+// synthesis and ABC lists and choices), build and run the statement, and apply it to the
 // rows (virtual columns, column properties, rules, the kept record filter, the sort). The
 // places elsewhere, comments and literals aside, that take a second road: a run of a query
 // of their own (only the query built from the command line's options, which no analysis
-// holds, runs one directly), or a piece of the analysis applied to a result by hand.
+// holds, runs one directly), a piece of the analysis applied to the query or to a result by
+// hand (a saved list put back, the Oracle percent columns read, virtual columns made, rows
+// sorted). The owners named below are the pieces' own homes, and: the grid page's sort on
+// a title click, and the package's rows, which no run makes (their saved virtual columns).
 QStringList segundaEstrada(const QString &Arquivo, const QString &Texto)
 {
     static const QRegularExpression pipeline(QStringLiteral("^formats/qvuexecanalise\\.[^/]*$"));
@@ -710,6 +714,11 @@ QStringList segundaEstrada(const QString &Arquivo, const QString &Texto)
         {"CampoVirtualSalvo", {}},
         {"FiltroGuardadoResultado", {QStringLiteral("query/qvufiltroresultado.*")}},
         {"FiltroDasLinhas", {QStringLiteral("query/qvufiltroresultado.*")}},
+        {"ApliqueColunasVirtuaisSalvas", {QStringLiteral("editions/workstation/analiseviva.cpp")}},
+        {"AddExpressao", {QStringLiteral("query/qvucamposexpr.*")}},
+        {"OrdeneDados", {QStringLiteral("output/qvugrid.*"), QStringLiteral("output/qvfpaginas_saida.cpp")}},
+        {"DevolvaListaSalva", {QStringLiteral("query/qvuordem.*")}},
+        {"PropriedadesQuebraAnalise", {QStringLiteral("formats/qvuanalise_aplica.*")}},
     };
     QStringList r;
     const QString codigo = codigoSemTexto(Texto);
@@ -1343,6 +1352,22 @@ private slots:
                                    << "// no MonteEExecuteConsulta(f) here\nExecuteConsultaDaAnalise(d, e, a, o, r);"
                                    << true;
         QTest::newRow("a name alike") << "editions/workstation/x.cpp" << "MinhaRegrasAplicaveis(x);" << true;
+        QTest::newRow("virtual columns by hand") << "editions/workstation/consultafinal.cpp"
+                                                 << "ApliqueColunasVirtuaisSalvas(*d, ctx, cv, *g->Dados(), ox, r);" << false;
+        QTest::newRow("a virtual column added by hand") << "editions/consulta/consulta.cpp"
+                                                        << "cv.AddExpressao(CampoDoArquivo(v));" << false;
+        QTest::newRow("rows sorted by hand") << "editions/workstation/empacota.cpp" << "OrdeneDados(*r.Dados, registro);"
+                                             << false;
+        QTest::newRow("a saved list put back by hand") << "editions/workstation/secoesanalise.cpp"
+                                                       << "o->DevolvaListaSalva(TListaColuna::Ordem, salvas(Doc.Ordem));"
+                                                       << false;
+        QTest::newRow("percent columns read by hand") << "editions/workstation/analise.cpp"
+                                                      << "quebras = PropriedadesQuebraAnalise(d);" << false;
+        QTest::newRow("the grid's own sort") << "output/qvfpaginas_saida.cpp" << "OrdeneDados(*m_dados, Propriedades().Colunas);"
+                                             << true;
+        QTest::newRow("a package's virtual columns") << "editions/workstation/analiseviva.cpp"
+                                                     << "ApliqueColunasVirtuaisSalvas(Doc, ctx, cv, *g->Dados(), ox, r);"
+                                                     << true;
     }
     void segundaEstradaPlantada()
     {

@@ -1,7 +1,9 @@
 // A server session has one home (core/qvuesperabanco.h): one routine opens a connection to
 // a server, and no unit of the session family is part of an include cycle. Fails on a
-// second opener (a watched opening elsewhere, a connection opened by hand, a connection
-// fetched open), and on a cycle through the family.
+// second opener (a watched opening elsewhere, a connection opened by hand: a variable, a
+// member of the class's header, a function's answer, one made in place, with or without
+// a user and password; a connection fetched open), and on a cycle through the family. A
+// local table file (SQLite) is no server: the connection opened, not the file, says so.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -73,29 +75,114 @@ QString semComentarios(const QString &Texto)
     return QString(Texto).remove(comentarios);
 }
 
-// The openings of a connection to a server outside the family's opening routine.
+// The files a text includes that the sources hold.
+QStringList incluidos(const TFontes &Fontes, const QString &Texto)
+{
+    static const QRegularExpression inclusao(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+                                             QRegularExpression::MultilineOption);
+    QStringList r;
+    for (auto m = inclusao.globalMatch(Texto); m.hasNext();)
+        if (const QString f = m.next().captured(1); Fontes.contains(f))
+            r << f;
+    return r;
+}
+
+// The names a text gives connections: QSqlDatabase variables, members and parameters (by
+// value, reference or pointer, or in a template), and "auto" ones made by QSqlDatabase.
+QSet<QString> nomesDeConexao(const QString &Texto)
+{
+    static const QRegularExpression declaracao(QStringLiteral("\\bQSqlDatabase\\s*[&*>]*\\s*(\\w+)\\s*[=;({,)\\[]"));
+    static const QRegularExpression automatica(QStringLiteral("\\bauto\\s*[&*]*\\s*(\\w+)\\s*=\\s*QSqlDatabase\\s*::"));
+    QSet<QString> r;
+    for (const QRegularExpression *rx : {&declaracao, &automatica})
+        for (auto m = rx->globalMatch(Texto); m.hasNext();)
+            r.insert(m.next().captured(1));
+    return r;
+}
+
+// The functions of the sources that answer a connection ("QSqlDatabase Nome(...)").
+QSet<QString> funcoesDeConexao(const TFontes &Fontes)
+{
+    static const QRegularExpression funcao(QStringLiteral("\\bQSqlDatabase\\s*&?\\s+(?:\\w+::)*(\\w+)\\s*\\("));
+    QSet<QString> r;
+    for (auto it = Fontes.cbegin(); it != Fontes.cend(); ++it)
+        for (auto m = funcao.globalMatch(semComentarios(it.value())); m.hasNext();)
+            r.insert(m.next().captured(1));
+    return r;
+}
+
+// Whether the connection an expression gives is a local table file (SQLite, no server): a
+// connection added with the SQLite driver, one fetched by a name the text adds with it,
+// or the answer of a function of the text that returns such a one.
+bool conexaoLocal(const QString &Expressao, const QString &Texto, int Nivel = 0)
+{
+    static const QRegularExpression sqlite(QStringLiteral("addDatabase\\s*\\([^;]*(?:\"QSQLITE\"|DriverAcessoDados)"));
+    if (sqlite.match(Expressao).hasMatch())
+        return true;
+    static const QRegularExpression buscada(QStringLiteral("QSqlDatabase\\s*::\\s*database\\s*\\(\\s*(\\w+)"));
+    if (const auto m = buscada.match(Expressao); m.hasMatch()) {
+        const QRegularExpression adicionada(
+            QStringLiteral("addDatabase\\s*\\([^;]*(?:\"QSQLITE\"|DriverAcessoDados)[^;]*\\b%1\\b").arg(m.captured(1)));
+        return adicionada.match(Texto).hasMatch();
+    }
+    static const QRegularExpression chamada(QStringLiteral("(\\w+)\\s*\\(\\s*\\)\\s*$"));
+    if (const auto m = chamada.match(Expressao.trimmed()); m.hasMatch() && Nivel < 3) {
+        const QRegularExpression corpo(
+            QStringLiteral("\\bQSqlDatabase\\s+(?:\\w+::)*%1\\s*\\([^)]*\\)\\s*(?:const\\s*)?\\{\\s*return\\s+([^;]+);")
+                .arg(m.captured(1)));
+        if (const auto c = corpo.match(Texto); c.hasMatch())
+            return conexaoLocal(c.captured(1), Texto, Nivel + 1);
+    }
+    return false;
+}
+
+// The openings of a connection to a server outside the family's opening routine: on a
+// name of a connection of the file or of a header it includes (a variable, a member, a
+// parameter), on a function's answer, or on a connection made in place; open() with or
+// without a user and password. An opening is local (not counted) when the connection it
+// opens, as last given to its name before it, is a local table file.
 QStringList aberturasForaDaFamilia(const TFontes &Fontes)
 {
     QStringList erros;
     static const QRegularExpression abertura(QStringLiteral("TEsperaBanco::Tipo::Abertura"));
-    static const QRegularExpression declaracao(QStringLiteral("QSqlDatabase\\s*&?\\s*(\\w+)\\s*[=;({,)]"));
     static const QRegularExpression buscaAberta(QStringLiteral("QSqlDatabase::database\\(([^()]|\\([^()]*\\))*\\)"));
+    static const QString argumentos = QStringLiteral("\\((?:[^()]|\\([^()]*\\))*\\)");
+    static const QString abre = QStringLiteral("\\s*(?:\\.|->)\\s*open\\s*\\(");
+    static const QRegularExpression emLugar(QStringLiteral("QSqlDatabase\\s*::\\s*\\w+\\s*") + argumentos + abre);
+    const QSet<QString> funcoes = funcoesDeConexao(Fontes);
     for (auto it = Fontes.cbegin(); it != Fontes.cend(); ++it) {
         if (daAbertura(Fontes, it.key()))
             continue;
         const QString t = semComentarios(it.value());
         if (abertura.match(t).hasMatch())
             erros << it.key() + QStringLiteral(": watches an opening of its own (AbraConexaoVigiada opens)");
-        // A local table file (SQLite) is no server.
-        const bool local = t.contains(QLatin1String("QSQLITE"));
-        QSet<QString> nomes;
-        for (auto m = declaracao.globalMatch(t); m.hasNext();)
-            nomes.insert(m.next().captured(1));
+        QSet<QString> nomes = nomesDeConexao(t);
+        for (const QString &h : incluidos(Fontes, it.value()))
+            nomes.unite(nomesDeConexao(semComentarios(Fontes.value(h))));
         for (const QString &n : std::as_const(nomes)) {
-            const QRegularExpression abre(QStringLiteral("\\b%1\\s*(\\.|->)\\s*open\\s*\\(\\s*\\)").arg(n));
-            if (!local && abre.match(t).hasMatch())
-                erros << it.key() + QStringLiteral(": opens ") + n + QStringLiteral(" by hand (AbraConexaoVigiada opens)");
+            const QRegularExpression abreNome(QStringLiteral("\\b%1").arg(n) + abre);
+            const QRegularExpression definicao(
+                QStringLiteral("\\b%1\\s*(?:=(?!=)\\s*([^;]+)|\\(([^;]*)\\)\\s*;|\\{([^;]*)\\})").arg(n));
+            for (auto m = abreNome.globalMatch(t); m.hasNext();) {
+                const qsizetype onde = m.next().capturedStart();
+                // What the name was last given before the opening.
+                QString ultima;
+                for (auto d = definicao.globalMatch(t.left(onde)); d.hasNext();) {
+                    const auto x = d.next();
+                    ultima = x.captured(1) + x.captured(2) + x.captured(3);
+                }
+                if (!conexaoLocal(ultima, t))
+                    erros << it.key() + QStringLiteral(": opens ") + n + QStringLiteral(" by hand (AbraConexaoVigiada opens)");
+            }
         }
+        for (const QString &f : funcoes) {
+            const QRegularExpression abreResposta(QStringLiteral("\\b%1\\s*").arg(f) + argumentos + abre);
+            if (abreResposta.match(t).hasMatch() && !conexaoLocal(f + QStringLiteral("()"), t))
+                erros << it.key() + QStringLiteral(": opens the connection ") + f + QStringLiteral("() answers by hand");
+        }
+        for (auto m = emLugar.globalMatch(t); m.hasNext();)
+            if (const QString aberta = m.next().captured(0); !conexaoLocal(aberta, t))
+                erros << it.key() + QStringLiteral(": opens a connection made in place (AbraConexaoVigiada opens)");
         for (auto m = buscaAberta.globalMatch(t); m.hasNext();) {
             const QString chamada = m.next().captured(0);
             if (!chamada.contains(QRegularExpression(QStringLiteral(",\\s*false\\s*\\)$"))))
@@ -193,6 +280,26 @@ private slots:
         QTest::newRow("fetched open, default") << QStringLiteral("QSqlDatabase::database(Nome(x));") << true;
         QTest::newRow("fetched closed") << QStringLiteral("QSqlDatabase db = QSqlDatabase::database(Nome(x), false);") << false;
         QTest::newRow("local table") << QStringLiteral("QSqlDatabase db = QSqlDatabase::addDatabase(\"QSQLITE\", n);\ndb.open();") << false;
+        // A local table beside a server connection: only the local one is exempt.
+        QTest::newRow("local and server") << QStringLiteral("QSqlDatabase l = QSqlDatabase::addDatabase(\"QSQLITE\", a);\nl.open();\n"
+                                                            "QSqlDatabase s = QSqlDatabase::addDatabase(\"QPSQL\", b);\ns.open();")
+                                          << true;
+        QTest::newRow("one name, local then server")
+            << QStringLiteral("QSqlDatabase db = QSqlDatabase::addDatabase(\"QSQLITE\", a);\ndb.open();\n"
+                              "db = QSqlDatabase::cloneDatabase(origem, b);\ndb.open();")
+            << true;
+        QTest::newRow("fetched by a local name") << QStringLiteral("struct L {\n  L() { QSqlDatabase::addDatabase(QStringLiteral(\"QSQLITE\"), m_nome); }\n"
+                                                                   "  QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }\n};\n"
+                                                                   "void f(L &l) { QSqlDatabase db = l.db(); db.open(); }")
+                                                 << false;
+        QTest::newRow("user and password") << QStringLiteral("void f(QSqlDatabase db) { db.open(u, s); }") << true;
+        QTest::newRow("made in place") << QStringLiteral("QSqlDatabase::addDatabase(\"QPSQL\", n).open();") << true;
+        QTest::newRow("cloned in place") << QStringLiteral("QSqlDatabase::cloneDatabase(origem, n).open();") << true;
+        QTest::newRow("auto") << QStringLiteral("auto db = QSqlDatabase::cloneDatabase(origem, n);\ndb.open();") << true;
+        QTest::newRow("pointer") << QStringLiteral("void f(QSqlDatabase *p) { p->open(); }") << true;
+        QTest::newRow("a function's answer") << QStringLiteral("QSqlDatabase TDados::SQLConnection() const;\n"
+                                                               "void f(TDados &d) { d.SQLConnection().open(); }")
+                                             << true;
         QTest::newRow("named in a comment") << QStringLiteral("// never QSqlDatabase db; db.open();\nint x;") << false;
         QTest::newRow("the opener") << QStringLiteral("QSqlError e;\nAbraConexaoVigiada(db, d, &e);") << false;
     }
@@ -202,6 +309,18 @@ private slots:
         QFETCH(bool, recusa);
         TFontes f{{QStringLiteral("tasks/qvuplantada.cpp"), texto}};
         QCOMPARE(!aberturasForaDaFamilia(f).isEmpty(), recusa);
+    }
+
+    // A member declared in the class's header, opened in its source.
+    void membroPlantado()
+    {
+        TFontes f{{QStringLiteral("tasks/qvuplantada.h"), QStringLiteral("class T {\n    QSqlDatabase m_db;\n};")},
+                  {QStringLiteral("tasks/qvuplantada.cpp"),
+                   QStringLiteral("#include \"tasks/qvuplantada.h\"\nvoid T::f() { m_db.open(); }")}};
+        QVERIFY(!aberturasForaDaFamilia(f).isEmpty());
+        f.insert(QStringLiteral("tasks/qvuplantada.cpp"),
+                 QStringLiteral("#include \"tasks/qvuplantada.h\"\nvoid T::f() { AbraConexaoVigiada(m_db, d, &e); }"));
+        QVERIFY(aberturasForaDaFamilia(f).isEmpty());
     }
 
     void cicloPlantado()
