@@ -1,5 +1,4 @@
 #include "formats/qvuanalise.h"
-#include "core/qvufnger_conversao.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise_estado.h"
 #include "formats/ucompact.h"
@@ -47,7 +46,7 @@ QString TAbcAnalise::Faixa(int i) const
         throw ombrix::Erro(QStringLiteral("Número inválido na faixa %1 do ABC (\"%2\"): \"%3\"")
                                .arg(QChar(u'A' + i), QString::fromUtf8(nomes[i]), t),
                            ombrix::TipoErro::Formato);
-    return NumeroParaTexto(*v);
+    return QString::number(*v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QStringList TDocumentoAnalise::TabelasDicionario() const
