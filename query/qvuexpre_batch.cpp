@@ -418,6 +418,28 @@ struct TPSEvaluator::BatchPlan {
         return ekError;
     }
 
+    // A quotient of two integers (node q) that an operator combines with a double (node
+    // other): the operator reads the quotient's nearest double, never its exact digits,
+    // so the quotient is computed in double, as its step and in batches (Inexact), and an
+    // expression of integers and doubles pays nothing for exact decimals.
+    std::vector<quint8> Inexact;
+    void InDouble(TPSEvOperator op, int q, int other)
+    {
+        const bool numeric = op != opOr && op != opAnd && op != opLike && op != opNotLike;
+        const Node &node = Nodes[size_t(q)];
+        if (!numeric || Kinds[size_t(other)] != ekFloat || node.Kind != NodeKind::Operator
+            || static_cast<TPSEvElementOperator *>(node.Element)->Operator != opDiv
+            || Kinds[size_t(node.Children[0])] != ekInteger || Kinds[size_t(node.Children[1])] != ekInteger)
+            return;
+        for (Step &step : Steps)
+            if (step.Out == &Slots[size_t(q)]) {
+                step.Run = numbersOf<opDiv>(false, false);
+                step.Fresh = false;
+            }
+        Inexact[size_t(q)] = 1;
+        Kinds[size_t(q)] = ekFloat;
+    }
+
     // The steps of node n's subtree, operands first; the kind of n's value.
     void Sequence(int n)
     {
@@ -448,6 +470,8 @@ struct TPSEvaluator::BatchPlan {
         case NodeKind::Operator: {
             const TPSEvOperator op = static_cast<TPSEvElementOperator *>(node.Element)->Operator;
             s.Run = &runOperator;
+            InDouble(op, node.Children[0], node.Children[1]);
+            InDouble(op, node.Children[1], node.Children[0]);
             if (StepRun typed = numbers(op, Kinds[size_t(node.Children[0])], Kinds[size_t(node.Children[1])], kind)) {
                 if (op == opDiv && nonZeroConstant(Nodes[size_t(node.Children[1])]))
                     kind = ekFloat;  // no zero divisor: never the error kind
@@ -608,7 +632,7 @@ struct TPSEvaluator::BatchPlan {
         }
         case NodeKind::Operator:
             Combine(static_cast<TPSEvElementOperator *>(node.Element)->Operator, Values[size_t(node.Children[0])],
-                    Values[size_t(node.Children[1])], out, count);
+                    Values[size_t(node.Children[1])], out, count, Inexact[size_t(n)] != 0);
             return;
         case NodeKind::Function: {
             auto *fn = static_cast<TPSEvElementFunction *>(node.Element);
@@ -783,7 +807,8 @@ struct TPSEvaluator::BatchPlan {
     {
         return std::find(c.Kinds.begin(), c.Kinds.begin() + count, quint8(ekInteger)) != c.Kinds.begin() + count;
     }
-    void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count)
+    void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count,
+                 bool inexact = false)
     {
         TPSEvResult x, y, r;
         // A null operand of arithmetic somewhere in the batch: record by record, as
@@ -800,8 +825,8 @@ struct TPSEvaluator::BatchPlan {
         }
         // Exact numbers on both sides of some record (an exact float, or a quotient of
         // integers) combine record by record in exact decimal.
-        const bool exact =
-            a.HasExact() || b.HasExact() || (op == opDiv && anyInteger(a, count) && anyInteger(b, count));
+        const bool exact = a.HasExact() || b.HasExact()
+                           || (op == opDiv && !inexact && anyInteger(a, count) && anyInteger(b, count));
         if (!exact && allOf(a, count, true) && allOf(b, count, true) && integerBatch(op, a, b, out, count))
             return;
         if (!exact && allOf(a, count, false) && allOf(b, count, false) && numberBatch(op, a, b, out, count, Scratch))
@@ -901,6 +926,7 @@ bool TPSEvaluator::BuildPlan()
     plan->Values.resize(plan->Nodes.size());
     plan->Slots.resize(plan->Nodes.size());
     plan->Kinds.resize(plan->Nodes.size());
+    plan->Inexact.assign(plan->Nodes.size(), 0);
     if (!plan->Nodes.empty()) {
         plan->Sequence(0);
         plan->LinkOperands();

@@ -204,13 +204,29 @@ private slots:
                                         << QVariant() << QStringList() << 3 << ""
                                         << "CLI.DATENT > '2024-03-01 10:00:00'"
                                         << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
-        QTest::newRow("one day of date-times, firebird") << dth << "1" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
-                                                         << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
+        QTest::newRow("one day of date-times, firebird") << dth << "1" << QVariant(QDate(2024, 3, 1))
+                                                         << QVariant(QDate(2024, 3, 1))
                                                          << QStringList() << 1 << ""
                                                          << "(CLI.DATENT >= cast('03/01/2024 00:00:00' as timestamp) and "
                                                             "CLI.DATENT < cast('03/02/2024 00:00:00' as timestamp))"
                                                          << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
                                                                          QDateTime(QDate(2024, 3, 2), QTime(0, 0))};
+        // a typed midnight is that moment, not the whole day: "Até 05/11/2025 00:00:00" and
+        // "Maior que data 04/11/2025 00:00:00"
+        QTest::newRow("until a typed midnight, pg") << dth << "1" << QVariant(QDateTime(QDate(2025, 11, 4), QTime(8, 0)))
+                                                    << QVariant(QDateTime(QDate(2025, 11, 5), QTime(0, 0)))
+                                                    << QStringList() << 3 << ""
+                                                    << "CLI.DATENT between '2025-11-04 08:00:00' and '2025-11-05 00:00:00'"
+                                                    << QVariantList{QDateTime(QDate(2025, 11, 4), QTime(8, 0)),
+                                                                    QDateTime(QDate(2025, 11, 5), QTime(0, 0))};
+        QTest::newRow("after a typed midnight, pg") << dth << "38" << QVariant(QStringLiteral("04/11/2025 00:00:00"))
+                                                    << QVariant() << QStringList() << 3 << ""
+                                                    << "CLI.DATENT > '2025-11-04 00:00:00'"
+                                                    << QVariantList{QDateTime(QDate(2025, 11, 4), QTime(0, 0))};
+        QTest::newRow("after a day of date-times, pg") << dth << "38" << QVariant(QStringLiteral("04/11/2025"))
+                                                       << QVariant() << QStringList() << 3 << ""
+                                                       << "CLI.DATENT >= '2025-11-05 00:00:00'"
+                                                       << QVariantList{QDateTime(QDate(2025, 11, 5), QTime(0, 0))};
         QTest::newRow("no date") << dat << "1" << QVariant() << QVariant() << QStringList() << 3 << ""
                                  << "" << QVariantList{};
         QTest::newRow("hours") << "I|H|@|DATCAD" << "3" << QVariant(QTime(12, 0)) << QVariant(QTime(8, 30))
