@@ -700,7 +700,8 @@ private slots:
                 const char *Onde;    // by hand
             };
             const QDate d1(2025, 2, 28), d2(2025, 3, 1);
-            const QDateTime m1(d1, QTime(0, 0)), m2(d2, QTime(0, 0));
+            // On a date-time column a date is the whole day (a date-time is the moment).
+            const QDate m1 = d1, m2 = d2;
             using O = TOperadorFiltro;
             const QList<Caso> casos = {
                 {"DIA", O::Somente, d1, d2, "DIA BETWEEN DATE '2025-02-28' AND DATE '2025-03-01'"},
@@ -747,6 +748,11 @@ private slots:
                  "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59.5'"},
                 {"MOMENTO", O::Somente, QDateTime(d1, QTime(0, 0)), QDateTime(d2, QTime(23, 59, 59, 500)),
                  "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59.5'"},
+                // a typed midnight is that moment, not its day
+                {"MOMENTO", O::Somente, "27/02/2025", "01/03/2025 00:00:00",
+                 "MOMENTO >= TIMESTAMP '2025-02-27 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 00:00:00'"},
+                {"MOMENTO", O::MaiorQueData, "28/02/2025 00:00:00", {}, "MOMENTO > TIMESTAMP '2025-02-28 00:00:00'"},
+                {"MOMENTO", O::MaiorQueData, QDateTime(d1, QTime(0, 0)), {}, "MOMENTO > TIMESTAMP '2025-02-28 00:00:00'"},
             };
             for (const Caso &c : casos) {
                 TLinhaFiltro l;
