@@ -337,9 +337,9 @@ void TExpressionField::monteCampo(TPSEvKind Tipo, bool Exato)
     case ekInteger: k = FieldKind::LargeInt; break;
     case ekFloat:
         if (Exato) {
-            // The exact value of the evaluator's decimals, up to their 38 digits.
+            // The exact value of the evaluator's decimals (up to their 38 digits). No
+            // precision is declared: the files that write it size it by the values it holds.
             k = FieldKind::FMTBcd;
-            tamanho = TPSEvDecimal::MaxDigits;
             casas = m_mascara.isEmpty() ? 0 : Decimais;
         } else {
             k = FieldKind::Float;
