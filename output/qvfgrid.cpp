@@ -298,9 +298,23 @@ void TGrid::DefinaRodape(const QHash<int, QString> &Textos, bool Mostra)
     m_textosRodape = Textos;
     m_mostraRodape = Mostra;
     m_rodape->setVisible(Mostra);
-    setViewportMargins(0, 0, 0, Mostra ? m_rodape->Altura() : 0);
+    reserveRodape();
     posicioneRodape();
     m_rodape->update();
+}
+
+void TGrid::reserveRodape()
+{
+    // Setting the margins lays the view out again, and the table view puts its own margins
+    // back while it does (its bottom one at 0): ours are set again from inside that layout,
+    // two levels deep at most, so that the table view goes on with the footer's room.
+    const int baixo = m_mostraRodape ? m_rodape->Altura() : 0;
+    const QMargins m = viewportMargins();
+    if (m.bottom() == baixo || m_reservandoRodape >= 2)
+        return;
+    ++m_reservandoRodape;
+    setViewportMargins(m.left(), m.top(), m.right(), baixo);
+    --m_reservandoRodape;
 }
 
 bool TGrid::RodapeVisivel() const { return m_mostraRodape; }
@@ -485,6 +499,7 @@ void TGrid::resizeEvent(QResizeEvent *event)
 void TGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    reserveRodape();
     posicioneCongelada();
     posicioneRodape();
 }

@@ -83,6 +83,10 @@ protected:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
+    // The footer's room under the rows: the view's margins at the bottom. The table view
+    // sets its margins anew whenever it lays out its headers (the bottom one to 0), so
+    // the footer's is put back after each layout.
+    void reserveRodape();
     void posicioneRodape();
     void posicioneCongelada();
     void atualizeCongelada();
@@ -97,5 +101,6 @@ private:
     TJanelaLinhas *m_janela = nullptr;
     QHash<int, QString> m_textosRodape;
     bool m_mostraRodape = false;
+    int m_reservandoRodape = 0;  // depth of reserveRodape
     int m_congeladas = 0;
 };

@@ -350,8 +350,12 @@ TTotaisGrid CalculeTotais(const Dataset &Dados, const TRegistroPropColuna &Regis
                 s.valor += Dados.asFloat(linha, s.campo);
         }
         for (const Soma &s : somas)
-            if (Dados.field(s.campo).visible)
-                t.Rodape.insert(Dados.field(s.campo).name, ombrix::fmt::FormatFloat(s.mascara, s.valor));
+            if (Dados.field(s.campo).visible) {
+                // a column of exact decimals sums exactly, as a stored one (its empty cells skipped)
+                const QString exata = somaExata(Dados, s.campo);
+                t.Rodape.insert(Dados.field(s.campo).name, !exata.isEmpty() ? ombrix::fmt::FormatDecimal(s.mascara, exata)
+                                                                            : ombrix::fmt::FormatFloat(s.mascara, s.valor));
+            }
     }
     t.MostraRodape = mostrado || t.TotaisVirtuais;
     GravaLog(QStringLiteral("MostreTotais - Fim"));

@@ -256,7 +256,11 @@ void TfrmCamposExpr::bt_ExcluirClick()
 {
     const int pos = lt_Expressao->currentRow();
     if (pos >= 0 && pos < m_colunas.Quantidade()) {
-        m_colunas.ExcluaColuna(pos);
+        if (const QString recusa = m_colunas.ExcluaColuna(pos); !recusa.isEmpty()) {
+            MostraMensagem(recusa, kTitulo, TTipoMensagem::Informacao);
+            lt_Expressao->setFocus();
+            return;
+        }
         if (m_colunas.DataSet && !m_colunas.DataSet->isActive())
             m_colunas.DataSet->open();
         preenchaLista();

@@ -41,7 +41,11 @@ QVariant TEditorDataNula::Valor() const
     QTime h(0, 0);
     switch (m_tipo) {
     case TTipo::Data: return LeDataHora(t, &d) ? d : QDate();
-    case TTipo::DataHora: return LeDataHora(t, &d, &h) ? QDateTime(d, h) : QDateTime();
+    case TTipo::DataHora:
+        // A time typed is the moment (midnight included); a date alone, the day.
+        if (!LeDataHora(t, &d, &h))
+            return QDateTime();
+        return t.contains(u':') ? QVariant(QDateTime(d, h)) : QVariant(d);
     case TTipo::Hora: return LeDataHora(QStringLiteral("30/12/1899 ") + t, &d, &h) && !t.isEmpty() ? h : QTime();
     }
     return {};
@@ -50,12 +54,15 @@ QVariant TEditorDataNula::Valor() const
 void TEditorDataNula::DefineValor(const QVariant &Valor)
 {
     QString t;
-    if (Valor.typeId() == QMetaType::QDateTime && Valor.toDateTime().isValid())
-        t = Valor.toDateTime().toString(m_tipo == TTipo::Data ? QStringLiteral("dd/MM/yyyy")
-                                                              : QStringLiteral("dd/MM/yyyy HH:mm"));
-    else if (Valor.typeId() == QMetaType::QDate && Valor.toDate().isValid())
-        t = Valor.toDate().toString(m_tipo == TTipo::Data ? QStringLiteral("dd/MM/yyyy")
-                                                          : QStringLiteral("dd/MM/yyyy 00:00"));
+    if (Valor.typeId() == QMetaType::QDateTime && Valor.toDateTime().isValid()) {
+        const QTime h = Valor.toDateTime().time();
+        t = Valor.toDateTime().toString(m_tipo == TTipo::Data                  ? QStringLiteral("dd/MM/yyyy")
+                                        : h.msec() != 0                        ? QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")
+                                        : h.second() != 0                      ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                                               : QStringLiteral("dd/MM/yyyy HH:mm"));
+    } else if (Valor.typeId() == QMetaType::QDate && Valor.toDate().isValid()) {
+        t = Valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));  // a day, no time
+    }
     else if (Valor.typeId() == QMetaType::QTime && Valor.toTime().isValid())
         t = Valor.toTime().toString(QStringLiteral("HH:mm"));
     setText(t);
@@ -70,9 +77,12 @@ QDate TEditorDataNula::DataPeriodo() const
 void TEditorDataNula::DefineDataPeriodo(const QDate &Data)
 {
     if (m_tipo == TTipo::DataHora) {
+        // A moment keeps its time on the new day; a day stays a day.
         const QVariant v = Valor();
-        const QTime h = v.toDateTime().isValid() ? v.toDateTime().time() : QTime(0, 0);
-        DefineValor(Data.isValid() ? QVariant(QDateTime(Data, h)) : QVariant(QDateTime()));
+        if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid())
+            DefineValor(Data.isValid() ? QVariant(QDateTime(Data, v.toDateTime().time())) : QVariant(QDateTime()));
+        else
+            DefineValor(Data);
     } else {
         DefineValor(Data);
     }

@@ -277,11 +277,30 @@ void TColunasVirtuais::AltereColuna(int Indice, const QString &Expressao, const 
     e->Atualize();
 }
 
-void TColunasVirtuais::ExcluaColuna(int Indice)
+QString TColunasVirtuais::ColunaQueUsa(int Indice) const
+{
+    const TExpressionField *e = Coluna(Indice);
+    if (!e)
+        return {};
+    // The internal form names a field between blanks.
+    const QString nome = QLatin1Char(' ') + e->FieldName + QLatin1Char(' ');
+    for (int i = 0; i < Quantidade(); ++i)
+        if (const TExpressionField *outra = Coluna(i); i != Indice && outra
+            && outra->ExpressaoInterna().contains(nome, Qt::CaseInsensitive))
+            return outra->DisplayLabel;
+    return {};
+}
+
+QString TColunasVirtuais::ExcluaColuna(int Indice)
 {
     TExpressionField *e = Coluna(Indice);
     if (!e)
-        return;
+        return {};
+    // A column another reads stays: without it that one would read nothing (and compute a
+    // constant) and be lost when the analysis is saved.
+    if (const QString usa = ColunaQueUsa(Indice); !usa.isEmpty())
+        return QStringLiteral("A coluna \"%1\" não pode ser excluída: ela é usada pela coluna \"%2\".")
+            .arg(e->DisplayLabel, usa);
     const QString nome = e->FieldName;
     if (const auto n = m_nomesItens.find(nome.toCaseFolded()); n != m_nomesItens.end() && --*n <= 0)
         m_nomesItens.erase(n);
@@ -295,6 +314,7 @@ void TColunasVirtuais::ExcluaColuna(int Indice)
     } else if (const int i = Registro ? Registro->IndexOf(nome) : -1; i >= 0) {
         Registro->Delete(i);
     }
+    return {};
 }
 
 void TColunasVirtuais::ExcluaLinhasVirtuais()

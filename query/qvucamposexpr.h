@@ -100,8 +100,13 @@ public:
     TExpressionField *CrieColunaVirtual(const TFieldVirtual &R);
     // Changes a listed column from what the editor holds.
     void AltereColuna(int Indice, const QString &Expressao, const QString &Descricao, const QString &Decimais);
-    // Drops a listed column, its work-table row and its registry entry.
-    void ExcluaColuna(int Indice);
+    // Drops a listed column, its work-table row and its registry entry. A column that
+    // another one reads is kept: the result is then the message that names the column
+    // reading it (empty when the column was dropped).
+    QString ExcluaColuna(int Indice);
+    // The caption of the first other column whose expression reads the column at Indice;
+    // empty when none does.
+    QString ColunaQueUsa(int Indice) const;
     // The work-table row and registry entry of a column (removed when it is in error).
     void RegistreColunaVirtual(TExpressionField &E);
     // Deletes every work-table row of a virtual column (VIRTUAL "T"), so that the columns

@@ -290,8 +290,9 @@ F CondicaoHora(const TLinhaFiltro &L, const QString &X, const TContextoSessao &C
     return Compara(GetFuncaoHORAMINUTO(Ctx.dialeto(), X), c, a, c.Unico ? a : b, valor);
 }
 
-// One end of a date row: its day and, on a date-time column, the moment typed (no time:
-// the whole day). A picker's time of 00:00 is no time.
+// One end of a date row: its day and, on a date-time column, the moment typed (a date
+// alone: the whole day). A moment (a date-time value, a text with a time) is the moment
+// typed, midnight included; a day is a date value or a text without a time.
 struct TPontaData {
     QDate Dia;
     QTime Hora;  // invalid: the day
@@ -302,8 +303,7 @@ std::optional<TPontaData> PontaData(const QVariant &v, bool DataHora)
     if (v.userType() == QMetaType::QDateTime) {
         const QDateTime d = v.toDateTime();
         p.Dia = d.date();
-        if (d.time().isValid() && d.time() != QTime(0, 0))
-            p.Hora = d.time();
+        p.Hora = d.time();
     } else if (v.userType() == QMetaType::QDate) {
         p.Dia = v.toDate();
     } else {
@@ -852,8 +852,12 @@ QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Col
         const std::optional<TDiasDaLinha> d = DiasDaLinha(Linha);
         if (!d)
             return {};
+        // The moment as typed, a fraction of a second included (08:30:00.5 is not 08:30:00).
         const auto v = [](const QDateTime &d) {
-            return QLatin1Char('\'') + d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('\'');
+            return QLatin1Char('\'')
+                   + d.toString(d.time().msec() != 0 ? QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")
+                                                     : QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                   + QLatin1Char('\'');
         };
         QString c;
         if (AntesDaData(op))

@@ -14,6 +14,7 @@ namespace ombrix::query {
 void TPSEvResult::SetString(const QString &v)
 {
     Kind = ekString;
+    Null = false;
     StringValue = v.size() > PSEvMaxString ? v.left(PSEvMaxString) : v;
 }
 
@@ -100,11 +101,6 @@ bool likePattern(const QString &l, const QString &p)
     if (p.size() <= 2)
         return false;
     return l.contains(QStringView(p).mid(1, p.size() - 2));
-}
-
-inline qint32 wrap(quint32 v)
-{
-    return qint32(v);
 }
 
 inline void evalNext(TPSFiFo &queue, TPSEvResult &r)
@@ -230,7 +226,7 @@ bool TPSEvElementOperator::CombineExact(TPSEvOperator op, const TPSEvDecimal &x,
         break;
     case opDiv:
         if (y.IsZero()) {
-            r.SetError();
+            r.SetMissing();
             return true;
         }
         if (!DivideDecimal(x, y, z))
@@ -253,6 +249,12 @@ void TPSEvElementOperator::Combine(TPSEvOperator op, TPSEvResult &a, TPSEvResult
     // Numbers first: an integer with a float is a float (exact when both are).
     if (CombineNumbers(op, a, b, r))
         return;
+    if (a.Kind == ekError || b.Kind == ekError) {
+        // A failure of the data stays one through what reads it.
+        r.SetError();
+        r.Null = a.Missing() || b.Missing();
+        return;
+    }
     if (a.Kind != b.Kind) {
         r.SetError();
         return;
@@ -288,7 +290,15 @@ void TPSEvElementOperator::Combine(TPSEvOperator op, TPSEvResult &a, TPSEvResult
 void TPSEvElementNegate::Negate(TPSEvResult &v)
 {
     switch (v.Kind) {
-    case ekInteger: v.IntValue = wrap(0u - quint32(v.IntValue)); break;
+    case ekInteger:
+        if (v.IntValue == std::numeric_limits<qint32>::min()) {
+            const bool nulo = v.Null;
+            v.SetWhole(-qint64(v.IntValue));
+            v.Null = nulo;
+        } else {
+            v.IntValue = -v.IntValue;
+        }
+        break;
     case ekFloat:
         v.FloatValue = -v.FloatValue;
         v.Decimal = NegaDecimal(v.Decimal);
@@ -307,6 +317,7 @@ void TPSEvElementNegate::GetValue(TPSFiFo &queue, TPSEvResult &result)
 void TPSEvElementConstant::GetValue(TPSFiFo &, TPSEvResult &result)
 {
     result.Kind = Value.Kind;
+    result.Null = false;
     result.IntValue = Value.IntValue;
     result.FloatValue = Value.FloatValue;
     result.Exact = Value.Exact;
@@ -321,6 +332,7 @@ TPSEvElementString::TPSEvElementString(const QString &text)
 void TPSEvElementString::GetValue(TPSFiFo &, TPSEvResult &result)
 {
     result.Kind = ekString;
+    result.Null = false;
     result.StringValue = Text;
 }
 
@@ -332,8 +344,14 @@ TPSEvElementDataField::TPSEvElementDataField(TPSEvDataset *dataset, int fieldInd
 void TPSEvElementDataField::ReadValue(TPSEvFieldType type, const QVariant &v, TPSEvResult &r)
 {
     // The value types the datasets hand out for their field types, read in place;
-    // a null of these types (as the SQL drivers give it) holds the type's default
-    // value, which is what a null reads as. Any other goes through the conversions.
+    // a null (as the SQL drivers give it, typed or not) reads as the type's empty
+    // value, marked Null. Any other goes through the conversions.
+    ReadNonNull(type, v, r);
+    r.Null = v.isNull();
+}
+
+void TPSEvElementDataField::ReadNonNull(TPSEvFieldType type, const QVariant &v, TPSEvResult &r)
+{
     const QMetaType held = v.metaType();
     if (type == TPSEvFieldType::Integer && held == QMetaType::fromType<int>()) {
         r.SetInteger(*static_cast<const int *>(v.constData()));
@@ -448,6 +466,13 @@ void TPSEvElementFunction::ComputeGuarded(TPSEvResult &result)
     } else {
         Compute(result);
     }
+    // A failure of the data in an argument is one of the call too.
+    if (result.Kind == ekError && !result.Null)
+        for (const TPSEvResultClass &a : Arguments)
+            if (a.Missing()) {
+                result.Null = true;
+                break;
+            }
 }
 
 void TPSEvElementFunction::Compute(TPSEvResult &result)
@@ -707,7 +732,7 @@ void TPSEvaluator::CompileChain(int b, int e, int depth, bool additive)
         } else {
             continue;
         }
-        if (op == opDiv && CompileQuotientChain(b, e, depth))
+        if ((op == opMul || op == opDiv) && CompileProductChain(b, e, depth))
             return;
         m_queue->Add(std::make_unique<TPSEvElementOperator>(op));
         operand(b, i);
@@ -719,14 +744,14 @@ void TPSEvaluator::CompileChain(int b, int e, int depth, bool additive)
     operand(b, e);
 }
 
-// A product chain that begins with a quotient, of "*" and "/" alone (no " and "):
-// "x / y * z / w" compiled as ((x / y) * z) / w. Its value is that of x / (y / z * w)
-// the general rule gives, but each step is computed as written, as a server computes it:
-// a quotient that does not end (y / z) is never a divisor, so its rounding does not
-// reach the result (v / 100 * 15 is exactly v * 0.15), and a zero factor after the
-// quotient gives zero, not a division by zero. The operators go into the queue from
-// the last, then the factors in order. False, nothing compiled, for any other chain.
-bool TPSEvaluator::CompileQuotientChain(int b, int e, int depth)
+// A chain of "*" and "/" alone (no " and "), of two operators or more: "x * y / z * w"
+// compiled as ((x * y) / z) * w, each step computed as written, from the left, as a
+// server computes it. A quotient that does not end is never a divisor nor a factor
+// computed ahead (v * 5 / 6 is the rounding of 5v / 6, not v times the rounding of
+// 5 / 6; v / 100 * 15 is exactly v * 0.15), and a zero factor after a quotient gives
+// zero, not a division by zero. The operators go into the queue from the last, then
+// the factors in order. False, nothing compiled, for any other chain.
+bool TPSEvaluator::CompileProductChain(int b, int e, int depth)
 {
     std::vector<int> operators;
     Scanner s(m_work, b, e);

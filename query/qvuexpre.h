@@ -27,17 +27,23 @@
 //   beginning with "not" must be written in brackets;
 // - "and"/"or" need blanks around them, evaluate both operands and are the
 //   bitwise operators of integers; IF evaluates both branches;
-// - integer "+", "-", "*" wrap at 32 bits; texts are cut to 255 characters.
+// - texts are cut to 255 characters.
 // Differences from the original, on purpose:
 // - inside "[...]" no character is an operator or a separator, so a bracketed
 //   field name may hold "-", "+", "," or ")" as the brackets promise;
 // - texts longer than 255 characters are compiled whole, under MaxLength and
 //   MaxDepth (a crafted text cannot exhaust the stack);
 // - the first malformed part is reported with its position;
-// - a chain of "*" and "/" alone that begins with a quotient is computed step by
-//   step from the left, (x / y) * z, not as x / (y / z): the same value, but a
-//   quotient that does not end never becomes a divisor, and a zero factor after
-//   the quotient gives zero rather than a division by zero.
+// - a chain of "*" and "/" alone is computed step by step from the left, as a
+//   server computes it: x * y / z is (x * y) / z, not x * (y / z), and x / y * z
+//   is (x / y) * z, not x / (y / z); a chain with " and " keeps the grouping above;
+// - integers do not wrap: "+", "-", "*", negation, INT, TRUNC, ROUND and DIV give an
+//   integer while the result fits 32 bits and an exact float beyond them;
+// - a null operand of "+", "-", "*" or "/" (a null field's value, a server's NULL)
+//   gives a missing value (the error kind, marked Null), as does a zero divisor and
+//   an exact result beyond 38 digits: the cell is empty, never the null taken for
+//   zero nor a double's approximation. Comparisons and functions read a null as its
+//   kind's empty value, as before.
 
 #include "platform/dataset/rows.h"
 #include "platform/erro.h"
@@ -49,6 +55,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -68,17 +75,37 @@ enum TPSEvKind : quint8 { ekInteger = 0, ekFloat = 1, ekString = 2, ekBoolean = 
 struct TPSEvResult {
     TPSEvKind Kind = ekError;
     bool Exact = false;
+    // A value that is missing: a null field (its kind's empty value held, which is what
+    // comparisons and functions read), or, on the error kind, a failure that the record's
+    // data caused (a null operand of "+", "-", "*" or "/", a zero divisor, a result beyond
+    // what the numbers hold) rather than the expression itself.
+    bool Null = false;
     qint32 IntValue = 0;
     double FloatValue = 0.0;
     QString StringValue;
     bool BoolValue = false;
     TPSEvDecimal Decimal;
 
-    void SetInteger(qint32 v) { Kind = ekInteger; IntValue = v; }
-    void SetFloat(double v) { Kind = ekFloat; FloatValue = v; Exact = false; }
+    void SetInteger(qint32 v) { Kind = ekInteger; IntValue = v; Null = false; }
+    // A whole number: an integer within 32 bits, an exact float beyond them.
+    void SetWhole(qint64 v)
+    {
+        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+            SetInteger(qint32(v));
+        else
+            SetDecimal(TPSEvDecimal::FromInt(v), double(v));
+    }
+    void SetFloat(double v) { Kind = ekFloat; FloatValue = v; Exact = false; Null = false; }
     void SetDecimal(const TPSEvDecimal &v) { SetDecimal(v, v.ToDouble()); }
     // An exact float whose nearest double (d) is known.
-    void SetDecimal(const TPSEvDecimal &v, double d) { Kind = ekFloat; Decimal = v; FloatValue = d; Exact = true; }
+    void SetDecimal(const TPSEvDecimal &v, double d)
+    {
+        Kind = ekFloat;
+        Decimal = v;
+        FloatValue = d;
+        Exact = true;
+        Null = false;
+    }
     // An integer or an exact float as a decimal; false for any other value.
     bool ExactValue(TPSEvDecimal &v) const
     {
@@ -93,8 +120,11 @@ struct TPSEvResult {
         return false;
     }
     void SetString(const QString &v);  // cut to PSEvMaxString
-    void SetBoolean(bool v) { Kind = ekBoolean; BoolValue = v; }
-    void SetError() { Kind = ekError; }
+    void SetBoolean(bool v) { Kind = ekBoolean; BoolValue = v; Null = false; }
+    void SetError() { Kind = ekError; Null = false; }
+    // The error kind of a failure the record's data caused (see Null).
+    void SetMissing() { Kind = ekError; Null = true; }
+    bool Missing() const { return Kind == ekError && Null; }
 
     static TPSEvResult Integer(qint32 v) { TPSEvResult r; r.SetInteger(v); return r; }
     static TPSEvResult Float(double v) { TPSEvResult r; r.SetFloat(v); return r; }
@@ -129,9 +159,10 @@ public:
 
 // Values of consecutive records in typed columns, as the batch evaluation
 // keeps them: the kind of each value, integers and booleans (0/1) in Ints,
-// floats in Floats, texts in Strings (sized only when a text is held), and for
+// floats in Floats, texts in Strings (sized only when a text is held), for
 // exact floats a mark in Exact and the value in Decimals (both sized only when
-// one is held; a float without the mark is a double).
+// one is held; a float without the mark is a double), and the values that are
+// missing (TPSEvResult::Null) marked in Nulls (sized only when one is held).
 struct TPSEvColumn {
     std::vector<quint8> Kinds;
     std::vector<qint32> Ints;
@@ -139,17 +170,26 @@ struct TPSEvColumn {
     std::vector<QString> Strings;
     std::vector<quint8> Exact;
     std::vector<TPSEvDecimal> Decimals;
+    std::vector<quint8> Nulls;
     void Resize(int count);
     // Sized for `count` values, keeping what is held when the size is already right
     // (the batch reuses its columns; every value is written before it is read). The
-    // exact marks are dropped: whoever writes an exact float marks it again.
+    // exact and missing marks are dropped: whoever writes such a value marks it again.
     void Fit(int count);
     void SetString(int i, const QString &text);
     void SetDecimal(int i, const TPSEvDecimal &v) { SetDecimal(i, v, v.ToDouble()); }
     // An exact float whose nearest double (d) is known.
     void SetDecimal(int i, const TPSEvDecimal &v, double d);
+    // A whole number: an integer within 32 bits, an exact float beyond them.
+    void SetWhole(int i, qint64 v);
+    // Marks value i missing (a null read; on the error kind, a failure of the data).
+    void SetNull(int i);
+    // The error kind of a failure the record's data caused.
+    void SetMissing(int i);
     bool HasExact() const { return !Exact.empty(); }
     bool IsExact(int i) const { return !Exact.empty() && Exact[size_t(i)]; }
+    bool HasNull() const { return !Nulls.empty(); }
+    bool IsNull(int i) const { return !Nulls.empty() && Nulls[size_t(i)]; }
     void Set(int i, const TPSEvResult &value);
     void Get(int i, TPSEvResult &value) const;
 };
@@ -281,23 +321,26 @@ public:
     // Combines two operands by the operator (exposed for tests).
     static void Combine(TPSEvOperator op, TPSEvResult &left, TPSEvResult &right, TPSEvResult &result);
     // Combine of two numbers, without a call; false (nothing done) for operands
-    // of any other kind. Two integers stay integers ("+", "-", "*" wrap at 32
-    // bits); their quotient is an exact float. Exact numbers (integers, exact
-    // floats) combine in exact decimal; with a double the other is widened to a
-    // double, and a float result that is not finite raises TPSEvFloatError.
+    // of any other kind. Two integers stay integers while the result fits 32
+    // bits, and are an exact float beyond (no wrap); their quotient is an exact
+    // float. Exact numbers (integers, exact floats) combine in exact decimal, and
+    // a result beyond 38 digits is missing; with a double the other is widened
+    // to a double, and a float result that is not finite raises TPSEvFloatError.
+    // A null operand of "+", "-", "*" or "/" and a zero divisor give a missing
+    // value (the error kind, Null).
     static bool CombineNumbers(TPSEvOperator op, const TPSEvResult &a, const TPSEvResult &b, TPSEvResult &r)
     {
-        if (a.Kind == ekInteger && b.Kind == ekInteger) {
+        if (a.Kind == ekInteger && b.Kind == ekInteger && (!(a.Null | b.Null) || !Arithmetic(op))) {
             const qint32 x = a.IntValue, y = b.IntValue;
             if (CompareNumbers(op, x, y, r))
                 return true;
             switch (op) {
-            case opPlus: r.SetInteger(qint32(quint32(x) + quint32(y))); return true;
-            case opMinus: r.SetInteger(qint32(quint32(x) - quint32(y))); return true;
-            case opMul: r.SetInteger(qint32(quint32(x) * quint32(y))); return true;
+            case opPlus: r.SetWhole(qint64(x) + qint64(y)); return true;
+            case opMinus: r.SetWhole(qint64(x) - qint64(y)); return true;
+            case opMul: r.SetWhole(qint64(x) * qint64(y)); return true;
             case opDiv:
                 if (y == 0)
-                    r.SetError();
+                    r.SetMissing();
                 else if (!CombineExact(op, TPSEvDecimal::FromInt(x), TPSEvDecimal::FromInt(y), r))
                     r.SetFloat(double(x) / double(y));
                 return true;
@@ -307,12 +350,22 @@ public:
             }
         }
         if ((a.Kind == ekFloat || a.Kind == ekInteger) && (b.Kind == ekFloat || b.Kind == ekInteger)) {
+            // A null operand of arithmetic leaves the value missing, as a server's NULL.
+            if ((a.Null | b.Null) && Arithmetic(op)) {
+                r.SetMissing();
+                return true;
+            }
             if ((a.Exact || a.Kind == ekInteger) && (b.Exact || b.Kind == ekInteger)) {
                 TPSEvDecimal p, q;
                 a.ExactValue(p);
                 b.ExactValue(q);
                 if (CombineExact(op, p, q, r))
                     return true;
+                if (Arithmetic(op)) {
+                    // Beyond 38 digits: missing, never a double's approximation of it.
+                    r.SetMissing();
+                    return true;
+                }
             }
             const double x = a.Kind == ekFloat ? a.FloatValue : double(a.IntValue);
             const double y = b.Kind == ekFloat ? b.FloatValue : double(b.IntValue);
@@ -329,7 +382,7 @@ public:
             case opMul: r.SetFloat(checked(x * y)); return true;
             case opDiv:
                 if (y == 0.0)
-                    r.SetError();
+                    r.SetMissing();
                 else
                     r.SetFloat(checked(x / y));
                 return true;
@@ -337,6 +390,10 @@ public:
             }
         }
         return false;
+    }
+    static constexpr bool Arithmetic(TPSEvOperator op)
+    {
+        return op == opPlus || op == opMinus || op == opMul || op == opDiv;
     }
     // Combine of two exact numbers in exact decimal: comparisons, "+", "-", "*" and
     // "/" (the error kind for a zero divisor); false, nothing done, for another
@@ -392,11 +449,15 @@ class TPSEvElementDataField : public TPSEvElement
 public:
     TPSEvElementDataField(TPSEvDataset *dataset, int fieldIndex);
     void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
-    // Converts a field value of the given type into a result.
+    // Converts a field value of the given type into a result; a null gives the type's
+    // empty value, marked Null.
     static void ReadValue(TPSEvFieldType type, const QVariant &value, TPSEvResult &result);
     TPSEvDataset *Dataset;
     int FieldIndex;
     TPSEvFieldType Type;
+
+private:
+    static void ReadNonNull(TPSEvFieldType type, const QVariant &value, TPSEvResult &result);
 };
 
 class TPSEvElementError : public TPSEvElement
@@ -490,6 +551,10 @@ public:
     // columns; a float fault re-runs the batch record by record, so the
     // exception leaves at the same record. False when a dataset cannot seek.
     bool EvaluateBatch(qint64 first, int count, std::vector<TPSEvResult> &results);
+    // The kind the compiled expression gives on every record where it computes, as its
+    // elements settle it (Exato: an exact float); the error kind when the kind depends
+    // on the values.
+    TPSEvKind FixedKind(bool *Exato);
     // Records per batch of the batch evaluation.
     static constexpr int BatchSize = 1024;
 
@@ -517,7 +582,7 @@ private:
     void CompileSimple(int b, int e, int depth);
     void CompileTerm(int b, int e, int depth);
     void CompileChain(int b, int e, int depth, bool additive);
-    bool CompileQuotientChain(int b, int e, int depth);
+    bool CompileProductChain(int b, int e, int depth);
     void CompileFactor(int b, int e, int depth);
     void CompileNumber(int b, int e);
     void CompileCall(int b, int e, int depth);

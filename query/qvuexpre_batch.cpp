@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
@@ -22,11 +23,13 @@ void TPSEvColumn::Resize(int count)
     Strings.clear();
     Exact.clear();
     Decimals.clear();
+    Nulls.clear();
 }
 
 void TPSEvColumn::Fit(int count)
 {
     Exact.clear();
+    Nulls.clear();
     if (Kinds.size() == size_t(count))
         return;
     Kinds.resize(size_t(count), quint8(ekError));
@@ -56,8 +59,39 @@ void TPSEvColumn::SetDecimal(int i, const TPSEvDecimal &v, double d)
     Floats[size_t(i)] = d;
 }
 
+void TPSEvColumn::SetWhole(int i, qint64 v)
+{
+    if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+        Kinds[size_t(i)] = ekInteger;
+        Ints[size_t(i)] = qint32(v);
+        if (!Exact.empty())
+            Exact[size_t(i)] = 0;
+    } else {
+        SetDecimal(i, TPSEvDecimal::FromInt(v), double(v));
+    }
+}
+
+void TPSEvColumn::SetNull(int i)
+{
+    if (Nulls.size() != Kinds.size())
+        Nulls.assign(Kinds.size(), 0);
+    Nulls[size_t(i)] = 1;
+}
+
+void TPSEvColumn::SetMissing(int i)
+{
+    Kinds[size_t(i)] = ekError;
+    if (!Exact.empty())
+        Exact[size_t(i)] = 0;
+    SetNull(i);
+}
+
 void TPSEvColumn::Set(int i, const TPSEvResult &v)
 {
+    if (v.Null)
+        SetNull(i);
+    else if (!Nulls.empty())
+        Nulls[size_t(i)] = 0;
     if (v.Kind == ekFloat && v.Exact) {
         SetDecimal(i, v.Decimal, v.FloatValue);
         return;
@@ -87,6 +121,7 @@ void TPSEvColumn::Get(int i, TPSEvResult &v) const
     v.Exact = IsExact(i);
     if (v.Exact)
         v.Decimal = Decimals[size_t(i)];
+    v.Null = IsNull(i);
 }
 
 bool TPSEvDataset::SeekRecord(qint64) { return false; }
@@ -183,6 +218,7 @@ struct TPSEvaluator::BatchPlan {
     {
         v.Kind = ekError;
         v.Exact = false;
+        v.Null = false;
         v.IntValue = 0;
         v.FloatValue = 0.0;
         v.BoolValue = false;
@@ -220,6 +256,7 @@ struct TPSEvaluator::BatchPlan {
     {
         to.Kind = from.Kind;
         to.Exact = from.Exact;
+        to.Null = from.Null;
         to.Decimal = from.Decimal;
         to.IntValue = from.IntValue;
         to.FloatValue = from.FloatValue;
@@ -261,14 +298,23 @@ struct TPSEvaluator::BatchPlan {
     {
         const TPSEvResult &a = *s.Operands[0], &b = *s.Operands[1];
         TPSEvResult &r = *s.Out;
+        // The kinds the plan settled, as plain numbers; any other value on this record
+        // (a null, an integer grown past 32 bits, a failure) takes the general way.
+        if (Q_UNLIKELY(a.Kind != (FloatA ? ekFloat : ekInteger) || b.Kind != (FloatB ? ekFloat : ekInteger)
+                       || (a.Null | b.Null | a.Exact | b.Exact))) {
+            if (!TPSEvElementOperator::CombineNumbers(Op, a, b, r))
+                TPSEvElementOperator::Combine(Op, const_cast<TPSEvResult &>(a), const_cast<TPSEvResult &>(b), r);
+            return;
+        }
+        r.Null = false;
+        r.Exact = false;
         using T = std::conditional_t<FloatA || FloatB, double, qint32>;
         const T x = FloatA ? T(a.FloatValue) : T(a.IntValue);
         const T y = FloatB ? T(b.FloatValue) : T(b.IntValue);
         constexpr bool integers = !FloatA && !FloatB;
-        const auto number = [&r](T v) {
+        const auto number = [&r](auto v) {
             if constexpr (integers) {
-                r.Kind = ekInteger;
-                r.IntValue = v;
+                r.SetWhole(v);
             } else {
                 if (!std::isfinite(v))
                     TPSEvElementOperator::FloatOverflow();
@@ -285,25 +331,25 @@ struct TPSEvaluator::BatchPlan {
         case opNotEqual: r.Kind = ekBoolean; r.BoolValue = x != y; return;
         case opPlus:
             if constexpr (integers)
-                number(qint32(quint32(x) + quint32(y)));
+                number(qint64(x) + qint64(y));
             else
                 number(x + y);
             return;
         case opMinus:
             if constexpr (integers)
-                number(qint32(quint32(x) - quint32(y)));
+                number(qint64(x) - qint64(y));
             else
                 number(x - y);
             return;
         case opMul:
             if constexpr (integers)
-                number(qint32(quint32(x) * quint32(y)));
+                number(qint64(x) * qint64(y));
             else
                 number(x * y);
             return;
         case opDiv:
             if (y == 0) {
-                r.Kind = ekError;
+                r.SetMissing();
                 r.FloatValue = 0.0;
                 return;
             }
@@ -372,6 +418,28 @@ struct TPSEvaluator::BatchPlan {
         return ekError;
     }
 
+    // A quotient of two integers (node q) that an operator combines with a double (node
+    // other): the operator reads the quotient's nearest double, never its exact digits,
+    // so the quotient is computed in double, as its step and in batches (Inexact), and an
+    // expression of integers and doubles pays nothing for exact decimals.
+    std::vector<quint8> Inexact;
+    void InDouble(TPSEvOperator op, int q, int other)
+    {
+        const bool numeric = op != opOr && op != opAnd && op != opLike && op != opNotLike;
+        const Node &node = Nodes[size_t(q)];
+        if (!numeric || Kinds[size_t(other)] != ekFloat || node.Kind != NodeKind::Operator
+            || static_cast<TPSEvElementOperator *>(node.Element)->Operator != opDiv
+            || Kinds[size_t(node.Children[0])] != ekInteger || Kinds[size_t(node.Children[1])] != ekInteger)
+            return;
+        for (Step &step : Steps)
+            if (step.Out == &Slots[size_t(q)]) {
+                step.Run = numbersOf<opDiv>(false, false);
+                step.Fresh = false;
+            }
+        Inexact[size_t(q)] = 1;
+        Kinds[size_t(q)] = ekFloat;
+    }
+
     // The steps of node n's subtree, operands first; the kind of n's value.
     void Sequence(int n)
     {
@@ -402,6 +470,8 @@ struct TPSEvaluator::BatchPlan {
         case NodeKind::Operator: {
             const TPSEvOperator op = static_cast<TPSEvElementOperator *>(node.Element)->Operator;
             s.Run = &runOperator;
+            InDouble(op, node.Children[0], node.Children[1]);
+            InDouble(op, node.Children[1], node.Children[0]);
             if (StepRun typed = numbers(op, Kinds[size_t(node.Children[0])], Kinds[size_t(node.Children[1])], kind)) {
                 if (op == opDiv && nonZeroConstant(Nodes[size_t(node.Children[1])]))
                     kind = ekFloat;  // no zero divisor: never the error kind
@@ -562,7 +632,7 @@ struct TPSEvaluator::BatchPlan {
         }
         case NodeKind::Operator:
             Combine(static_cast<TPSEvElementOperator *>(node.Element)->Operator, Values[size_t(node.Children[0])],
-                    Values[size_t(node.Children[1])], out, count);
+                    Values[size_t(node.Children[1])], out, count, Inexact[size_t(n)] != 0);
             return;
         case NodeKind::Function: {
             auto *fn = static_cast<TPSEvElementFunction *>(node.Element);
@@ -570,6 +640,12 @@ struct TPSEvaluator::BatchPlan {
             for (int c : node.Children)
                 args.append(&Values[size_t(c)]);
             fn->CallColumns(args.data(), int(args.size()), out, count);
+            // A failure of the data in an argument is one of the call too, as on the record path.
+            for (const TPSEvColumn *a : args)
+                if (a->HasNull())
+                    for (int i = 0; i < count; ++i)
+                        if (out.Kinds[size_t(i)] == ekError && a->Kinds[size_t(i)] == ekError && a->IsNull(i))
+                            out.SetNull(i);
             return;
         }
         }
@@ -612,15 +688,24 @@ struct TPSEvaluator::BatchPlan {
             out[i] = f(a[i], b[i]);
     }
 
-    // Both operands integers in the whole batch: one loop per operator,
-    // wrapping at 32 bits as the record path does. False for an operator it
-    // leaves to the mixed path (division gives a float there).
+    // Both operands integers in the whole batch: one loop per operator. False
+    // for an operator it leaves to the mixed path (division gives a float
+    // there), and for a sum, difference or product that leaves 32 bits in some
+    // record (that record's integer grows into an exact float there, no wrap).
     static bool integerBatch(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out,
                              int count)
     {
         const qint32 *p = a.Ints.data(), *q = b.Ints.data();
         qint32 *v = out.Ints.data();
         quint8 kind = ekBoolean;
+        bool overflow = false;
+        const auto wide = [&](auto f) {
+            for (int i = 0; i < count; ++i) {
+                const qint64 w = f(qint64(p[i]), qint64(q[i]));
+                v[i] = qint32(w);
+                overflow |= w != qint64(v[i]);
+            }
+        };
         switch (op) {
         case opLess: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x < y); }); break;
         case opLessEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x <= y); }); break;
@@ -628,22 +713,15 @@ struct TPSEvaluator::BatchPlan {
         case opGreaterEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x >= y); }); break;
         case opEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x == y); }); break;
         case opNotEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x != y); }); break;
-        case opPlus:
-            kind = ekInteger;
-            loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(quint32(x) + quint32(y)); });
-            break;
-        case opMinus:
-            kind = ekInteger;
-            loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(quint32(x) - quint32(y)); });
-            break;
-        case opMul:
-            kind = ekInteger;
-            loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(quint32(x) * quint32(y)); });
-            break;
+        case opPlus: kind = ekInteger; wide([](qint64 x, qint64 y) { return x + y; }); break;
+        case opMinus: kind = ekInteger; wide([](qint64 x, qint64 y) { return x - y; }); break;
+        case opMul: kind = ekInteger; wide([](qint64 x, qint64 y) { return x * y; }); break;
         case opOr: kind = ekInteger; loop(p, q, v, count, [](qint32 x, qint32 y) { return x | y; }); break;
         case opAnd: kind = ekInteger; loop(p, q, v, count, [](qint32 x, qint32 y) { return x & y; }); break;
         default: return false;
         }
+        if (overflow)
+            return false;
         std::fill_n(out.Kinds.begin(), count, kind);
         return true;
     }
@@ -701,14 +779,20 @@ struct TPSEvaluator::BatchPlan {
         case opMul: return arithmetic([](double x, double y) { return x * y; });
         case opDiv: {
             bool finite = true;
+            bool zeros = false;
             for (int i = 0; i < count; ++i) {
                 const bool zero = q[i] == 0.0;
                 d[i] = zero ? 0.0 : p[i] / q[i];
                 finite &= std::isfinite(d[i]);
+                zeros |= zero;
                 out.Kinds[size_t(i)] = zero ? quint8(ekError) : quint8(ekFloat);
             }
             if (!finite)
                 throw BatchFault();
+            if (zeros)
+                for (int i = 0; i < count; ++i)
+                    if (q[i] == 0.0)
+                        out.SetNull(i);  // a zero divisor: a failure of the data
             return true;
         }
         default: return false;
@@ -723,17 +807,30 @@ struct TPSEvaluator::BatchPlan {
     {
         return std::find(c.Kinds.begin(), c.Kinds.begin() + count, quint8(ekInteger)) != c.Kinds.begin() + count;
     }
-    void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count)
+    void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count,
+                 bool inexact = false)
     {
+        TPSEvResult x, y, r;
+        // A null operand of arithmetic somewhere in the batch: record by record, as
+        // the record path does (the null's value is missing there).
+        if (TPSEvElementOperator::Arithmetic(op) && (a.HasNull() || b.HasNull())) {
+            for (int i = 0; i < count; ++i) {
+                a.Get(i, x);
+                b.Get(i, y);
+                if (!TPSEvElementOperator::CombineNumbers(op, x, y, r))
+                    TPSEvElementOperator::Combine(op, x, y, r);
+                out.Set(i, r);
+            }
+            return;
+        }
         // Exact numbers on both sides of some record (an exact float, or a quotient of
         // integers) combine record by record in exact decimal.
-        const bool exact =
-            a.HasExact() || b.HasExact() || (op == opDiv && anyInteger(a, count) && anyInteger(b, count));
+        const bool exact = a.HasExact() || b.HasExact()
+                           || (op == opDiv && !inexact && anyInteger(a, count) && anyInteger(b, count));
         if (!exact && allOf(a, count, true) && allOf(b, count, true) && integerBatch(op, a, b, out, count))
             return;
         if (!exact && allOf(a, count, false) && allOf(b, count, false) && numberBatch(op, a, b, out, count, Scratch))
             return;
-        TPSEvResult x, y, r;
         for (int i = 0; i < count; ++i) {
             const quint8 ka = a.Kinds[size_t(i)];
             const quint8 kb = b.Kinds[size_t(i)];
@@ -745,6 +842,11 @@ struct TPSEvaluator::BatchPlan {
                     out.Set(i, r);
                     continue;
                 }
+                if (TPSEvElementOperator::Arithmetic(op)) {
+                    // Beyond 38 digits: missing, as on the record path.
+                    out.SetMissing(i);
+                    continue;
+                }
             }
             if (ka == ekInteger && kb == ekInteger && op != opDiv) {
                 const qint32 p = a.Ints[size_t(i)];
@@ -754,18 +856,22 @@ struct TPSEvaluator::BatchPlan {
                 if (compare(op, p, q, v)) {
                     out.Kinds[size_t(i)] = k;
                     out.Ints[size_t(i)] = v;
+                    if (!out.Exact.empty())
+                        out.Exact[size_t(i)] = 0;
                     continue;
                 }
                 switch (op) {
-                case opPlus: k = ekInteger; v = qint32(quint32(p) + quint32(q)); break;
-                case opMinus: k = ekInteger; v = qint32(quint32(p) - quint32(q)); break;
-                case opMul: k = ekInteger; v = qint32(quint32(p) * quint32(q)); break;
+                case opPlus: out.SetWhole(i, qint64(p) + qint64(q)); continue;
+                case opMinus: out.SetWhole(i, qint64(p) - qint64(q)); continue;
+                case opMul: out.SetWhole(i, qint64(p) * qint64(q)); continue;
                 case opOr: k = ekInteger; v = p | q; break;
                 case opAnd: k = ekInteger; v = p & q; break;
                 default: k = ekError; break;
                 }
                 out.Kinds[size_t(i)] = k;
                 out.Ints[size_t(i)] = v;
+                if (!out.Exact.empty())
+                    out.Exact[size_t(i)] = 0;
                 continue;
             }
             if ((ka == ekInteger || ka == ekFloat) && (kb == ekInteger || kb == ekFloat)) {
@@ -774,6 +880,8 @@ struct TPSEvaluator::BatchPlan {
                 quint8 k = ekBoolean;
                 qint32 v = 0;
                 double d = 0.0;
+                if (!out.Exact.empty())
+                    out.Exact[size_t(i)] = 0;
                 if (compare(op, p, q, v)) {
                     out.Kinds[size_t(i)] = k;
                     out.Ints[size_t(i)] = v;
@@ -784,10 +892,11 @@ struct TPSEvaluator::BatchPlan {
                 case opMinus: k = ekFloat; d = checkedBatch(p - q); break;
                 case opMul: k = ekFloat; d = checkedBatch(p * q); break;
                 case opDiv:
-                    if (q == 0.0)
-                        k = ekError;
-                    else
-                        k = ekFloat, d = checkedBatch(p / q);
+                    if (q == 0.0) {
+                        out.SetMissing(i);
+                        continue;
+                    }
+                    k = ekFloat, d = checkedBatch(p / q);
                     break;
                 default: k = ekError; break;
                 }
@@ -817,12 +926,30 @@ bool TPSEvaluator::BuildPlan()
     plan->Values.resize(plan->Nodes.size());
     plan->Slots.resize(plan->Nodes.size());
     plan->Kinds.resize(plan->Nodes.size());
+    plan->Inexact.assign(plan->Nodes.size(), 0);
     if (!plan->Nodes.empty()) {
         plan->Sequence(0);
         plan->LinkOperands();
     }
     m_plan = std::move(plan);
     return !m_plan->Nodes.empty();
+}
+
+TPSEvKind TPSEvaluator::FixedKind(bool *Exato)
+{
+    *Exato = false;
+    if (!m_compiled || !m_queue)
+        return ekError;
+    if (!m_plan)
+        BuildPlan();
+    if (m_plan->Nodes.empty())
+        return ekError;
+    const quint8 k = m_plan->Kinds[0];
+    if (k == BatchPlan::ExactFloat) {
+        *Exato = true;
+        return ekFloat;
+    }
+    return k <= ekBoolean ? TPSEvKind(k) : ekError;
 }
 
 bool TPSEvaluator::EvaluatePlan(TPSEvResult &result)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ombrix::query {
 
@@ -104,12 +105,6 @@ qint64 toInt64(double v)
     if (!(std::fabs(v) < TwoPow63))
         invalidOp();
     return qint64(v);
-}
-
-// A 64-bit integer kept to 32 bits (two's complement).
-qint32 keep32(qint64 v)
-{
-    return qint32(quint32(quint64(v)));
 }
 
 QDate dateOf(double serial)
@@ -317,15 +312,16 @@ qint64 inteiroDe(const TPSEvDecimal &d, TArredondamento modo)
     return qint64(c);
 }
 
-// An integer unchanged; a float made whole by `whole` (an exact one by `modo`) and
-// kept to 32 bits.
+// An integer unchanged; a float made whole by `whole` (an exact one by `modo`): an
+// integer within 32 bits, an exact float beyond them (up to 64 bits; the float fault
+// past them).
 class WholeFn : public Fn
 {
 protected:
     WholeFn(double (*whole)(double), TArredondamento modo) : m_whole(whole), m_modo(modo) {}
-    qint32 whole(const TPSEvResult &a) const
+    qint64 whole(const TPSEvResult &a) const
     {
-        return a.Exact ? keep32(inteiroDe(a.Decimal, m_modo)) : keep32(toInt64(m_whole(a.FloatValue)));
+        return a.Exact ? inteiroDe(a.Decimal, m_modo) : toInt64(m_whole(a.FloatValue));
     }
     void Compute(TPSEvResult &r) override
     {
@@ -334,9 +330,10 @@ protected:
         if (K(0) == ekInteger)
             r.SetInteger(Int(0));
         else
-            r.SetInteger(whole(Arguments[0]));
+            r.SetWhole(whole(Arguments[0]));
     }
-    // One number gives an integer (or the float fault).
+    // One number gives an integer (or the float fault; an exact float past 32 bits,
+    // which the steps that read it take the general way).
     bool FixedKind(const quint8 *args, int argCount, TPSEvKind &kind) const override
     {
         kind = ekInteger;
@@ -357,9 +354,7 @@ protected:
                 out.Ints[k] = a.Ints[k];
                 break;
             case ekFloat:
-                out.Kinds[k] = ekInteger;
-                out.Ints[k] = a.IsExact(i) ? keep32(inteiroDe(a.Decimals[k], m_modo))
-                                           : keep32(toInt64(m_whole(a.Floats[k])));
+                out.SetWhole(i, a.IsExact(i) ? inteiroDe(a.Decimals[k], m_modo) : toInt64(m_whole(a.Floats[k])));
                 break;
             default:
                 out.Kinds[k] = ekError;
@@ -428,9 +423,13 @@ class TPSEvDivFunction : public Fn
             return;
         const qint64 x = operand(Arguments[0]);
         const qint64 y = operand(Arguments[1]);
-        if (y == 0)
+        if (y == 0) {
+            r.SetMissing();
             return;
-        r.SetInteger(keep32(x / y));
+        }
+        if (x == std::numeric_limits<qint64>::min() && y == -1)
+            invalidOp();
+        r.SetWhole(x / y);
     }
 };
 

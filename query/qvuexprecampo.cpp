@@ -82,6 +82,9 @@ TPSEvFieldType TPSEvDadosResultado::FieldType(int slot) const
     if (index < 0)
         return TPSEvFieldType::String;
     const Field &f = m_ds.field(index);
+    // A calculated whole number reads as an integer (an exact float past 32 bits).
+    if (f.calculated && f.kind == FieldKind::LargeInt)
+        return TPSEvFieldType::Integer;
     // A calculated number holds the value it shows (rounded to its decimals): it is read
     // as the decimal of those digits, so a column over it computes as over a stored one.
     if (f.kind == FieldKind::LargeInt || f.kind == FieldKind::FMTBcd || (f.calculated && f.kind == FieldKind::Float))
@@ -137,20 +140,28 @@ bool decimalDaCelula(const dataset::Column &c, int r, TPSEvDecimal &d)
 
 // One stored cell as the evaluator takes it, a null as its type's empty value:
 // integers and booleans (0/1) go to `inteiro(kind, value)`, floats to `real`, exact
-// numbers to `exato`, texts (cut) to `texto`.
+// numbers (and integers past 32 bits) to `exato`, texts (cut) to `texto`. True when
+// the cell is null.
 template <typename Inteiro, typename Real, typename Exato, typename Texto>
-void leiaCelula(const Dataset &ds, int linha, int index, TPSEvFieldType type, Inteiro inteiro, Real real,
+bool leiaCelula(const Dataset &ds, int linha, int index, TPSEvFieldType type, Inteiro inteiro, Real real,
                 Exato exato, Texto texto)
 {
     int r = 0;
     const dataset::Column &c = ds.cell(linha, index, &r);
     const bool nulo = c.isNull(r);
     switch (type) {
-    case TPSEvFieldType::Integer: inteiro(ekInteger, nulo ? 0 : qint32(c.intAt(r))); return;
-    case TPSEvFieldType::Boolean: inteiro(ekBoolean, !nulo && c.intAt(r) != 0 ? 1 : 0); return;
+    case TPSEvFieldType::Integer: {
+        const qint64 v = nulo ? 0 : c.intAt(r);
+        if (v == qint64(qint32(v)))
+            inteiro(ekInteger, qint32(v));
+        else
+            exato(TPSEvDecimal::FromInt(v));
+        return nulo;
+    }
+    case TPSEvFieldType::Boolean: inteiro(ekBoolean, !nulo && c.intAt(r) != 0 ? 1 : 0); return nulo;
     case TPSEvFieldType::Float:
         real(nulo ? 0.0 : c.store() == dataset::Column::Store::Decimal ? ds.asFloat(linha, index) : c.floatAt(r));
-        return;
+        return nulo;
     case TPSEvFieldType::Decimal: {
         TPSEvDecimal d;
         if (nulo)
@@ -159,7 +170,7 @@ void leiaCelula(const Dataset &ds, int linha, int index, TPSEvFieldType type, In
             exato(d);
         else
             real(ds.asFloat(linha, index));
-        return;
+        return nulo;
     }
     default:
         if (nulo)
@@ -168,7 +179,7 @@ void leiaCelula(const Dataset &ds, int linha, int index, TPSEvFieldType type, In
             texto(c.textAt(r).left(PSEvMaxString).toString());
         else
             texto(ds.text(linha, index).left(PSEvMaxString));
-        return;
+        return nulo;
     }
 }
 
@@ -182,13 +193,13 @@ void TPSEvDadosResultado::ReadField(int slot, TPSEvFieldType type, TPSEvResult &
         // An empty cell of a calculated column is one whose calculation failed: what reads
         // it fails too, rather than taking it for 0 or an empty text.
         if (v.isNull() && index >= 0 && m_ds.field(index).calculated && m_linha >= 0 && m_linha < m_ds.rowCount()) {
-            out.SetError();
+            out.SetMissing();
             return;
         }
         TPSEvElementDataField::ReadValue(type, v, out);
         return;
     }
-    leiaCelula(
+    out.Null = leiaCelula(
         m_ds, m_linha, index, type,
         [&out](TPSEvKind kind, qint32 v) {
             if (kind == ekBoolean)
@@ -214,7 +225,7 @@ void TPSEvDadosResultado::ReadColumn(int slot, TPSEvFieldType type, qint64 first
     }
     for (int i = 0; i < count; ++i) {
         const size_t k = size_t(i);
-        leiaCelula(
+        const bool nulo = leiaCelula(
             m_ds, int(first + i), index, type,
             [&out, k](TPSEvKind kind, qint32 v) {
                 out.Kinds[k] = kind;
@@ -225,6 +236,8 @@ void TPSEvDadosResultado::ReadColumn(int slot, TPSEvFieldType type, qint64 first
                 out.Floats[k] = v;
             },
             [&out, i](const TPSEvDecimal &v) { out.SetDecimal(i, v); }, [&out, i](QString v) { out.SetString(i, v); });
+        if (nulo)
+            out.SetNull(i);
     }
 }
 
@@ -271,10 +284,12 @@ void TExpressionField::LibereCampo()
         m_ds->removeField(FieldName);
     m_temCampo = false;
     m_tipoCampo = ekError;
+    m_exato = false;
 }
 
-TPSEvKind TExpressionField::tipoNoRegistroAtual()
+TPSEvKind TExpressionField::tipoNoRegistroAtual(bool *Exato)
 {
+    *Exato = false;
     if (!m_avaliador.Compiled() || m_avaliando)
         return ekError;
     const TAvaliando avaliando(m_avaliando);
@@ -296,22 +311,44 @@ TPSEvKind TExpressionField::tipoNoRegistroAtual()
             // A float fault on this record: the expression computes floats.
             return ekFloat;
         }
-        if (r.Kind != ekError || l >= ultima)
+        if (r.Kind != ekError) {
+            *Exato = r.Kind == ekFloat && r.Exact;
             return r.Kind;
+        }
+        if (l >= ultima) {
+            // Every record failed because of its data (a null operand, a zero divisor):
+            // the column stays, empty, of the kind the expression gives where it computes,
+            // so that the layout of the result does not depend on the data.
+            if (r.Missing() && !m_avaliador.HasParseError()) {
+                const TPSEvKind k = m_avaliador.FixedKind(Exato);
+                return k == ekError ? ekFloat : k;
+            }
+            return ekError;
+        }
     }
 }
 
-void TExpressionField::monteCampo(TPSEvKind Tipo)
+void TExpressionField::monteCampo(TPSEvKind Tipo, bool Exato)
 {
     FieldKind k = FieldKind::String;
     int tamanho = 0;
+    int casas = 0;
     switch (Tipo) {
-    case ekInteger: k = FieldKind::Integer; break;
-    case ekFloat: k = FieldKind::Float; break;
+    case ekInteger: k = FieldKind::LargeInt; break;
+    case ekFloat:
+        if (Exato) {
+            // The exact value of the evaluator's decimals (up to their 38 digits). No
+            // precision is declared: the files that write it size it by the values it holds.
+            k = FieldKind::FMTBcd;
+            casas = m_mascara.isEmpty() ? 0 : Decimais;
+        } else {
+            k = FieldKind::Float;
+        }
+        break;
     case ekBoolean: k = FieldKind::Boolean; break;
     default: k = FieldKind::String; tamanho = 80; break;
     }
-    Field f(FieldName, k, tamanho);
+    Field f(FieldName, k, tamanho, casas);
     if (Tipo == ekString)
         f.displayWidth = 10;
     f.calculated = true;
@@ -321,11 +358,13 @@ void TExpressionField::monteCampo(TPSEvKind Tipo)
     m_ds->addField(f);
     m_temCampo = true;
     m_tipoCampo = Tipo;
+    m_exato = Tipo == ekFloat && Exato;
 }
 
 void TExpressionField::SetExpressao(const QString &Texto)
 {
-    const TPSEvKind k0 = m_avaliador.Compiled() ? tipoNoRegistroAtual() : ekString;
+    bool e0 = false;
+    const TPSEvKind k0 = m_avaliador.Compiled() ? tipoNoRegistroAtual(&e0) : ekString;
     m_interna = Texto;
     m_display = query::TraduzaParaDisplay(Texto, nomes());
     m_versao = ~quint64(0);
@@ -348,14 +387,15 @@ void TExpressionField::SetExpressao(const QString &Texto)
             if (auto *d = dynamic_cast<const TPSEvElementDataField *>(q->At(i)))
                 if (const int i = m_fonte.IndiceCampo(d->FieldIndex); i >= 0)
                     m_semLote = m_semLote || m_ds->field(i).calculated;
-    const TPSEvKind k = tipoNoRegistroAtual();
-    if (!m_temCampo || k != k0 || k != m_tipoCampo) {
+    bool e = false;
+    const TPSEvKind k = tipoNoRegistroAtual(&e);
+    if (!m_temCampo || k != k0 || e != e0 || k != m_tipoCampo || e != m_exato) {
         LibereCampo();
         m_erro = false;
         if (k == ekError)
             m_erro = true;
         else
-            monteCampo(k);
+            monteCampo(k, e);
     }
     if (Field *f = m_temCampo ? m_ds->findField(FieldName) : nullptr) {
         f->displayLabel = DisplayLabel;
@@ -363,6 +403,8 @@ void TExpressionField::SetExpressao(const QString &Texto)
         f->tag = reinterpret_cast<qintptr>(this);
         if ((m_tipoCampo == ekInteger || m_tipoCampo == ekFloat) && !m_mascara.isEmpty())
             f->displayFormat = m_mascara;
+        if (m_exato)
+            f->decimals = m_mascara.isEmpty() ? 0 : Decimais;
     }
     m_ds->invalidateCalcFields();
 }
@@ -408,22 +450,23 @@ QString TExpressionField::GetMascara() const
 void TExpressionField::SetMascara(const QString &Mascara)
 {
     m_mascara = Mascara;
-    if (Field *f = m_temCampo ? m_ds->findField(FieldName) : nullptr; f && GetTipo() == QLatin1String("F"))
+    if (Field *f = m_temCampo ? m_ds->findField(FieldName) : nullptr; f && GetTipo() == QLatin1String("F")) {
         f->displayFormat = Mascara;
+        if (m_exato)
+            f->decimals = m_mascara.isEmpty() ? 0 : Decimais;
+    }
 }
 
 void TExpressionField::arredonde(TPSEvResult &r) const
 {
     // A column shown by the mask of its declared decimals holds what it shows: the value
     // rounded to them, halves away from zero, for the grid, the filters, the totals, the
-    // rules and the files; an exact result on its decimal digits, a double on the digits
-    // it shows (15 significant). Without a mask it shows every digit.
-    if (r.Kind != ekFloat)
+    // rules and the files; an exact result on its decimal digits (it stays exact), a double
+    // on the digits it shows (15 significant). Without a mask it holds every digit.
+    if (r.Kind != ekFloat || m_mascara.isEmpty())
         return;
-    if (m_mascara.isEmpty())
-        r.SetFloat(r.FloatValue);
-    else if (r.Exact)
-        r.SetFloat(ArredondaDecimal(r.Decimal, Decimais, TArredondamento::MeioLongeDoZero).ToDouble());
+    if (r.Exact)
+        r.SetDecimal(ArredondaDecimal(r.Decimal, Decimais, TArredondamento::MeioLongeDoZero));
     else
         r.SetFloat(ombrix::fmt::RoundDecimals(r.FloatValue, Decimais));
 }
@@ -431,17 +474,60 @@ void TExpressionField::arredonde(TPSEvResult &r) const
 bool TExpressionField::deuErro(const TPSEvResult &r) const
 {
     // A value of another kind than the field's is converted when it is stored (and the
-    // cell is empty when it does not convert).
-    return r.Kind == ekError;
+    // cell is empty when it does not convert). A whole number past what the column holds
+    // (64 bits) fails.
+    if (r.Kind == ekError)
+        return true;
+    if (m_tipoCampo == ekInteger && r.Kind == ekFloat && r.Exact) {
+        const TPSEvDecimal w = ArredondaDecimal(r.Decimal, 0, TArredondamento::Trunca);
+        return w.Coef >= (__int128(1) << 63) || w.Coef < -(__int128(1) << 63);
+    }
+    return false;
 }
+
+namespace {
+// An exact decimal as the text a decimal cell takes: at `casas` places (where 38 digits
+// hold them), or with as few places as hold it when `casas` is negative.
+QString textoDecimal(TPSEvDecimal d, int casas)
+{
+    if (casas < 0) {
+        while (d.Scale > 0 && d.Coef % 10 == 0) {
+            d.Coef /= 10;
+            --d.Scale;
+        }
+    } else {
+        static const __int128 limite = [] {
+            __int128 p = 1;
+            for (int i = 0; i < TPSEvDecimal::MaxDigits - 1; ++i)
+                p *= 10;
+            return p;
+        }();
+        while (d.Scale < casas && d.Coef < limite && d.Coef > -limite) {
+            d.Coef *= 10;
+            ++d.Scale;
+        }
+    }
+    return d.ToText();
+}
+} // namespace
 
 QVariant TExpressionField::valorDe(const TPSEvResult &r) const
 {
     if (deuErro(r))
         return QVariant();
     switch (r.Kind) {
-    case ekInteger: return double(r.IntValue);
-    case ekFloat: return r.FloatValue;
+    case ekInteger:
+        if (m_exato)
+            return QString::number(r.IntValue);
+        if (m_tipoCampo == ekFloat)
+            return double(r.IntValue);
+        return qint64(r.IntValue);
+    case ekFloat:
+        if (r.Exact && m_exato)
+            return textoDecimal(r.Decimal, m_mascara.isEmpty() ? -1 : Decimais);
+        if (r.Exact && m_tipoCampo == ekInteger && r.Decimal.Scale == 0)
+            return qint64(r.Decimal.Coef);
+        return r.FloatValue;
     case ekString: return r.StringValue;
     case ekBoolean: return r.BoolValue;
     default: return QVariant();

@@ -106,9 +106,12 @@ public:
     QString NomeSalvo;
 
     // Defines the expression (internal form) and makes the field fit it: a field of
-    // the kind the expression gives on the current record (integer, float, text of
-    // 80 characters, boolean), none when it gives the error kind (Erro). The field
-    // is rebuilt only when that kind changed. Throws TPSEvConvertError.
+    // the kind the expression gives on the current record (a 64-bit integer, an exact
+    // decimal of 38 digits for an exact float, a double for another float, a text of 80
+    // characters, a boolean), none when it gives the error kind (Erro). An expression
+    // that fails on every record because of the data (a null operand, a zero divisor)
+    // keeps a field, empty. The field is rebuilt only when that kind changed. Throws
+    // TPSEvConvertError.
     void SetExpressao(const QString &Texto);
     // Stores the display form, translates it and defines the expression when the
     // internal form changed.
@@ -119,8 +122,8 @@ public:
     // Rebuilds the display form from the name lists (captions may have changed).
     void TraduzaParaDisplay();
 
-    // The value of a record (physical row), integers as floats, a number rounded to the
-    // column's decimals when it has a mask. A record whose calculation fails (the error
+    // The value of a record (physical row) as the field takes it (an exact decimal as
+    // its text), a number rounded to the column's decimals when it has a mask. A record whose calculation fails (the error
     // kind, a float fault, a value the field's type does not take) gives an empty value:
     // its cell is empty, and every other record is computed.
     QVariant CalculeValor(int Linha);
@@ -155,8 +158,9 @@ private:
     // The failed records of a column computed whole (false for one computed record by
     // record, whose empty cells are counted through the dataset).
     bool falhasContadas(int &Falhas);
-    TPSEvKind tipoNoRegistroAtual();
-    void monteCampo(TPSEvKind Tipo);
+    // The kind the expression gives on the current record (Exato: an exact float).
+    TPSEvKind tipoNoRegistroAtual(bool *Exato);
+    void monteCampo(TPSEvKind Tipo, bool Exato);
     void arredonde(TPSEvResult &r) const;
     bool deuErro(const TPSEvResult &r) const;
     QVariant valorDe(const TPSEvResult &r) const;
@@ -171,6 +175,7 @@ private:
     bool m_conversaoFalhou = false; // the current expression threw TPSEvConvertError
     bool m_temCampo = false;
     TPSEvKind m_tipoCampo = ekError;
+    bool m_exato = false;  // the field holds exact decimals (an exact float on its first record)
     // Values of the whole column, valid while the dataset's data version is the one
     // they were computed at (rounded, plain doubles). Failed records are marked.
     TPSEvColumn m_coluna;

@@ -24,9 +24,8 @@ bool comeca(const QString &Nome, const QString &Prefixo)
 QString TextoValorFiltro(const QVariant &Valor)
 {
     switch (Valor.typeId()) {
-    case QMetaType::QDate: return Valor.toDate().isValid() ? DataHoraParaTexto(Valor.toDate()) : QString();
-    case QMetaType::QDateTime:
-        return Valor.toDateTime().isValid() ? DataHoraParaTexto(Valor.toDateTime()) : QString();
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return TextoDataFiltro(Valor);
     case QMetaType::QTime: return Valor.toTime().isValid() ? Valor.toTime().toString(QStringLiteral("HH:mm")) : QString();
     default: return Valor.toString();
     }

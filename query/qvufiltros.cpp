@@ -42,10 +42,13 @@ QVariant ValorPicker(const QString &Filtro, const QString &Texto)
     }
     if (!LeDataHora(Texto.trimmed(), &d, &t))
         return Filtro == u"@" ? QVariant(QDateTime()) : QVariant(QDate());
-    if (Filtro == u"@")
+    // On a date-time row a typed time is the moment typed, midnight included; a date
+    // alone is the day.
+    if (Filtro == u"@" && Texto.contains(u':'))
         return QDateTime(d, t);
     return d;
 }
+
 
 QDate DataDe(const QVariant &v)
 {
@@ -64,12 +67,11 @@ public:
     QDate DataPeriodo() const override { return DataDe(m_valor); }
     void DefineDataPeriodo(const QDate &Data) override
     {
-        if (m_valor.typeId() == QMetaType::QDateTime) {
-            const QTime t = m_valor.toDateTime().isValid() ? m_valor.toDateTime().time() : QTime(0, 0);
-            m_valor = Data.isValid() ? QDateTime(Data, t) : QDateTime();
-        } else {
+        // A moment keeps its time on the new day; a day (or no value) stays a day.
+        if (m_valor.typeId() == QMetaType::QDateTime && m_valor.toDateTime().isValid())
+            m_valor = Data.isValid() ? QVariant(QDateTime(Data, m_valor.toDateTime().time())) : QVariant(QDateTime());
+        else
             m_valor = Data;
-        }
     }
 
 private:
@@ -151,7 +153,7 @@ QString DataLida(const QString &Texto, const TLinhaFiltro &Linha)
     QTime h;
     if (!LeDataHora(regional, &d, &h) || !d.isValid())
         Recusa(QStringLiteral("Data inválida"), Linha, Texto);
-    const bool comHora = regional.contains(u':') && (Linha.TipoCampo == u"@" || h != QTime(0, 0));
+    const bool comHora = regional.contains(u':') && (Linha.TipoCampo == u"@" || Linha.Filtro == u"@" || h != QTime(0, 0));
     if (!comHora)
         return d.toString(QStringLiteral("dd/MM/yyyy"));
     return QDateTime(d, h).toString(h.msec() != 0 ? QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")
@@ -819,13 +821,8 @@ void ValorFiltro(const TLinhaFiltro &Linha, const QString &Padrao, QString &De, 
     } else if (kind == u"I") {
         if (FiltroData(Linha.TipoCampo) && RowPicker(Linha)) {
             if (Linha.Filtro != u"H") {
-                const QVariant &v = Linha.ValorDe;
-                if (v.typeId() == QMetaType::QDateTime)
-                    De = v.toDateTime().isValid() ? DataHoraParaTexto(v.toDateTime()) : QString();
-                else
-                    De = v.toDate().isValid() ? DataHoraParaTexto(v.toDate()) : QString();
-                const QDate ate = DataDe(Linha.ValorAte);
-                Ate = ate.isValid() ? DataHoraParaTexto(ate) : QString();
+                De = TextoDataFiltro(Linha.ValorDe);
+                Ate = TextoDataFiltro(Linha.ValorAte);
             } else {
                 const QTime de = Linha.ValorDe.toTime(), ate = Linha.ValorAte.toTime();
                 De = de.isValid() ? de.toString(QStringLiteral("HH:mm")) : QString();
@@ -1040,4 +1037,17 @@ bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Ses
         return false;
     }
     return true;
+}
+
+QString TextoDataFiltro(const QVariant &Valor)
+{
+    if (Valor.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = Valor.toDateTime();
+        if (!d.isValid())
+            return {};
+        return d.toString(d.time().msec() != 0 ? QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")
+                                               : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    const QDate d = Valor.toDate();
+    return d.isValid() ? DataHoraParaTexto(d) : QString();
 }

@@ -150,6 +150,9 @@ QString LeNumeroFiltro(const TLinhaFiltro &Linha, const QString &Texto, TNumeroS
 // may not come before its "De". On a fault the row keeps its former value and the message
 // is answered, with the same words as the other ways in; else an empty text.
 QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto);
+// The text of a date row's value as it is typed back: a day (a QDate) as dd/mm/yyyy, a
+// moment (a QDateTime, midnight included) with its time, seconds and their fraction.
+QString TextoDataFiltro(const QVariant &Valor);
 
 // The checks before the filter page is left. Pergunta asks a yes/no question and answers
 // yes; the first question asked decides. FiltroLogico tells whether a yes/no row filters.

@@ -549,17 +549,24 @@ void incluiItemSelect(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLin
     const QString prefixoProp = Amb.Contexto->Prefixos.Proporcao.isEmpty() ? PrefixosColuna(Amb.dialeto()).Proporcao
                                                                             : Amb.Contexto->Prefixos.Proporcao;
     const QString alias = QStringLiteral(" as COLUNA") + numero;
+    // Firebird computes a product of its NUMERICs in 64 bits at the sum of their places: a
+    // column times its proportion (v * part / whole) overflows ("Integer overflow") once the
+    // totals reach some tens of millions. There the column enters the proportion as a
+    // double, and the chain is computed in doubles from it.
+    const QString XP = Amb.dialeto().Codigo == TCodigoDialeto::InterBase
+                           ? QStringLiteral("CAST(") + X + QStringLiteral(" AS DOUBLE PRECISION)")
+                           : X;
     QString item;
     if (!P.Agrupado() || EstaNoGroupBy(Amb.dialeto(), L.CODTAB, L.EXPRESSAO, P.cGroupBy)) {
         item = QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
         if (!Ag.Proporcao.isEmpty()) {
-            P.cProporcoes += QStringLiteral(", ") + X + QStringLiteral(" * ") + Ag.Proporcao + QStringLiteral(" as PROPOR") + numero;
+            P.cProporcoes += QStringLiteral(", ") + XP + QStringLiteral(" * ") + Ag.Proporcao + QStringLiteral(" as PROPOR") + numero;
             P.NomesProporcoes << prefixoProp + numero;
         }
     } else if (!Ag.Funcao.isEmpty()) {
         item = Ag.Funcao + QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
         if (!Ag.Proporcao.isEmpty()) {
-            P.cProporcoes += QStringLiteral(", ") + Ag.Funcao + QLatin1Char('(') + X + QStringLiteral(" * ") + Ag.Proporcao
+            P.cProporcoes += QStringLiteral(", ") + Ag.Funcao + QLatin1Char('(') + XP + QStringLiteral(" * ") + Ag.Proporcao
                              + QStringLiteral(") as PROPOR") + numero;
             P.NomesProporcoes << prefixoProp + numero;
         }

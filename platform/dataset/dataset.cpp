@@ -1773,8 +1773,18 @@ void Dataset::ensureCalc(int row) const
         throw DatasetError(QStringLiteral("Campo calculado lido de outro registro durante o cálculo"));
     }
     auto *self = const_cast<Dataset *>(this);
-    for (auto &c : m_calcCols)
-        if (c) c->setNull(0);
+    for (size_t i = 0; i < m_calcCols.size(); ++i) {
+        auto &c = m_calcCols[i];
+        if (!c) continue;
+        if (c->store() == Column::Store::Decimal) {
+            // each record's exact value at its own places, not those of a record before it
+            const Field &f = m_fields[i];
+            *c = Column(f.kind, f.size, f.decimals);
+            c->appendNull();
+        } else {
+            c->setNull(0);
+        }
+    }
     m_calcRow = row;
     m_calcVersion = m_version;
     m_inCalc = true;

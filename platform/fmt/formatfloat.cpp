@@ -14,6 +14,9 @@ namespace {
 
 constexpr int MaxOutput = 65536;  // bound for pathological masks
 constexpr int MaxPrecision = 18;
+// An exact decimal text keeps up to 38 significant digits (a server's NUMERIC of 38 digits,
+// a calculated column's exact decimal): a double has 18 at most.
+constexpr int MaxDecimalDigits = 38;
 
 // A value as decimal digits: 0.d1d2d3... x 10^exponent. `digits` has no
 // trailing zeros; no digits is zero.
@@ -21,19 +24,20 @@ struct Decimal {
     bool negative = false;
     int exponent = 0;
     int count = 0;                       // digits in use
-    char digits[MaxPrecision + 4] = {};  // at most 18, one more after a carry
+    char digits[MaxDecimalDigits + 4] = {};  // at most 38 (18 of a double), one more after a carry
     bool empty() const { return count == 0; }
 };
 
 // Rounds the `n` digits already in r (r.exponent set) to `precision` significant
-// digits and to at most `decimals` digits after the decimal point, halves away from zero.
-Decimal roundDigits(Decimal r, int n, int precision, long long decimals)
+// digits (at most `cap`) and to at most `decimals` digits after the decimal point, halves
+// away from zero.
+Decimal roundDigits(Decimal r, int n, int precision, long long decimals, int cap = MaxPrecision)
 {
     char *digs = r.digits;
     if (precision < 1)
         precision = 1;
-    if (precision > MaxPrecision)
-        precision = MaxPrecision;
+    if (precision > cap)
+        precision = cap;
     long long corte = r.exponent + decimals;
     if (corte > precision)
         corte = precision;
@@ -107,7 +111,7 @@ Decimal toDecimal(double value, int precision, long long decimals)
 }
 
 // The digits of an exact decimal text ("-826.905", "0,10"; sign, digits, one point or
-// comma): its first 19 significant digits, enough to round at the 18th exactly. False
+// comma): its first 39 significant digits, enough to round at the 38th exactly. False
 // for anything else.
 bool textDigits(QStringView text, Decimal &r, int &n)
 {
@@ -138,7 +142,7 @@ bool textDigits(QStringView text, Decimal &r, int &n)
         }
         if (!point)
             ++intDigits;
-        if (n < MaxPrecision + 1)
+        if (n < MaxDecimalDigits + 1)
             r.digits[n++] = char(c);
     }
     while (i < text.size() && text[i] == u' ')
@@ -382,9 +386,11 @@ private:
 };
 
 // The unrounded digits of a value (n of them, none for zero) laid out by a mask's
-// sections: the section of the value's sign, rounded to it. Approx stands for the value
-// where the general format takes over (an empty mask, too many integer digits).
-QString layDigits(const QString &mask, const Section *sections, int count, Decimal digits, int n, double approx)
+// sections: the section of the value's sign, rounded to it, to at most `precision`
+// significant digits. Approx stands for the value where the general format takes over (an
+// empty mask, too many integer digits).
+QString layDigits(const QString &mask, const Section *sections, int count, Decimal digits, int n, double approx,
+                  int precision)
 {
     if (sections[0].empty())
         return FloatToStrGeneral(approx, 15);
@@ -396,10 +402,10 @@ QString layDigits(const QString &mask, const Section *sections, int count, Decim
     Decimal d;
     const Section *layout = &sections[index];
     if (layout->scientific) {
-        d = roundDigits(digits, n, layout->digitCount, 9999);
+        d = roundDigits(digits, n, layout->digitCount, 9999, precision);
     } else {
-        d = roundDigits(digits, n, MaxPrecision, layout->digitCount - layout->decimalIndex);
-        if (d.exponent > MaxPrecision)
+        d = roundDigits(digits, n, precision, layout->digitCount - layout->decimalIndex, precision);
+        if (d.exponent > precision)
             return FloatToStrGeneral(approx, 15);
     }
     if (d.empty()) {
@@ -487,7 +493,7 @@ QString NumberMask::format(double value) const
         return specialText(value);
     Decimal digits;
     const int n = binaryDigits(value, digits);
-    return layDigits(m_mask, m_sections, m_count, digits, n, value);
+    return layDigits(m_mask, m_sections, m_count, digits, n, value, MaxPrecision);
 }
 
 QString NumberMask::formatDecimal(QStringView text) const
@@ -497,7 +503,7 @@ QString NumberMask::formatDecimal(QStringView text) const
     const double approx = text.toString().replace(u',', u'.').toDouble();
     if (!textDigits(text, digits, n))
         return format(approx);
-    return layDigits(m_mask, m_sections, m_count, digits, n, approx);
+    return layDigits(m_mask, m_sections, m_count, digits, n, approx, MaxDecimalDigits);
 }
 
 QString FormatDecimal(const QString &mask, QStringView decimalText)

@@ -33,7 +33,8 @@ inline constexpr const char *LongTimeFormat = "hh:nn:ss";
 // section) gives the general format of FloatToStrGeneral.
 QString FormatFloat(const QString &mask, double value);
 // The same for an exact decimal given as text ("826.905", "-0,5"): rounded on its own
-// digits, never through a double, so "826.905" gives "826,91" with "#0.00".
+// digits (up to 38 significant ones), never through a double, so "826.905" gives "826,91"
+// with "#0.00".
 QString FormatDecimal(const QString &mask, QStringView decimalText);
 
 // value rounded to `decimals` places, halves away from zero on the value taken to 15

@@ -266,6 +266,16 @@ bool leSaida(const QString &Saida, Resultado &r)
 QString canonico(const QString &Texto)
 {
     const QString t = Texto.trimmed();
+    // A decimal of up to four places is written at four exactly, past a double's digits
+    // (a cent of ten billions); any other number goes through a double.
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+(?:\\.(\\d{0,4}))?$"));
+    if (const QRegularExpressionMatch m = decimal.match(t); m.hasMatch()) {
+        QString r = t;
+        if (!r.contains(u'.'))
+            r += u'.';
+        r += QString(4 - m.captured(1).size(), u'0');
+        return r == QStringLiteral("-0.0000") ? QStringLiteral("0.0000") : r;
+    }
     bool numero = false;
     const double d = t.toDouble(&numero);
     return numero ? QString::number(d, 'f', 4) : t;
@@ -690,7 +700,8 @@ private slots:
                 const char *Onde;    // by hand
             };
             const QDate d1(2025, 2, 28), d2(2025, 3, 1);
-            const QDateTime m1(d1, QTime(0, 0)), m2(d2, QTime(0, 0));
+            // On a date-time column a date is the whole day (a date-time is the moment).
+            const QDate m1 = d1, m2 = d2;
             using O = TOperadorFiltro;
             const QList<Caso> casos = {
                 {"DIA", O::Somente, d1, d2, "DIA BETWEEN DATE '2025-02-28' AND DATE '2025-03-01'"},
@@ -737,6 +748,11 @@ private slots:
                  "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59.5'"},
                 {"MOMENTO", O::Somente, QDateTime(d1, QTime(0, 0)), QDateTime(d2, QTime(23, 59, 59, 500)),
                  "MOMENTO >= TIMESTAMP '2025-02-28 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 23:59:59.5'"},
+                // a typed midnight is that moment, not its day
+                {"MOMENTO", O::Somente, "27/02/2025", "01/03/2025 00:00:00",
+                 "MOMENTO >= TIMESTAMP '2025-02-27 00:00:00' AND MOMENTO <= TIMESTAMP '2025-03-01 00:00:00'"},
+                {"MOMENTO", O::MaiorQueData, "28/02/2025 00:00:00", {}, "MOMENTO > TIMESTAMP '2025-02-28 00:00:00'"},
+                {"MOMENTO", O::MaiorQueData, QDateTime(d1, QTime(0, 0)), {}, "MOMENTO > TIMESTAMP '2025-02-28 00:00:00'"},
             };
             for (const Caso &c : casos) {
                 TLinhaFiltro l;
@@ -1010,9 +1026,10 @@ private slots:
     }
 
     // Virtual columns of a saved analysis through --analise on the three servers: the same
-    // text on each, and the values of ROUND(expression, 2) written by hand: differences of
-    // multiples exact to the cent; a zero divisor and a null operand leave that record's
-    // cell empty, the others exact, with the column named on the standard error and exit
+    // text on each, and the values of ROUND(expression, d) written by hand: differences of
+    // multiples and chains of products and quotients exact to the cent, integers past 32
+    // bits whole; a zero divisor and a null operand leave that record's cell empty (NULL by
+    // hand), the others exact, with the column named on the standard error and exit
     // status 0.
     void colunasVirtuais_data()
     {
@@ -1040,6 +1057,30 @@ private slots:
                "ROUND(CAST(VALTOT AS DECIMAL(18,8)) * 3 / 7, 2), ROUND(CAST(VALTOT AS DECIMAL(18,8)) * (NUMPED - 75) / 2, 2) "
                "FROM PEDIDOS"
             << QStringList{};
+        // Every chain of "*" and "/" from the left, as the servers compute it (v * 5 / 6 is
+        // 5v / 6, not v times a rounded 5/6), and the exact value past a double's digits.
+        QTest::newRow("cadeias de produtos")
+            << QStringList{"PED:NUMPED,VALTOT"}
+            << QStringList{"Cinco sextos", "\"PED.VALTOT\" * 5 / 6", "2",
+                           "Sete doze avos", "\"PED.VALTOT\" * 7 / 12", "2",
+                           "Dez bilhões e um centavo", "\"PED.VALTOT\" * 10000000000 + 0.01", "2"}
+            << "SELECT NUMPED, ROUND(CAST(VALTOT AS DECIMAL(18,8)) * 5 / 6, 2), "
+               "ROUND(CAST(VALTOT AS DECIMAL(18,8)) * 7 / 12, 2), "
+               "CAST(CAST(VALTOT AS DECIMAL(18,2)) * CAST(10000000000 AS DECIMAL(18,0)) + 0.01 AS CHAR(40)) FROM PEDIDOS"
+            << QStringList{};
+        // Integers past 32 bits: the whole value, as the servers give it, never wrapped.
+        QTest::newRow("inteiros de 64 bits")
+            << QStringList{"PED:NUMPED,VALTOT"}
+            << QStringList{"Cem milhões de vezes", "\"PED.NUMPED\" * 100000000", "0",
+                           "Milionésimos", "ROUND(\"PED.VALTOT\" * 1000000)", "0"}
+            << "SELECT NUMPED, NUMPED * CAST(100000000 AS DECIMAL(18,0)), ROUND(VALTOT * 1000000, 0) FROM PEDIDOS"
+            << QStringList{};
+        // A null date operand (an order not yet delivered) leaves the cell empty.
+        QTest::newRow("data nula")
+            << QStringList{"PED:NUMPED,DATENT"}
+            << QStringList{"Entregue", "\"PED.DATENT\" - \"PED.DATENT\" + \"PED.NUMPED\"", "0"}
+            << "SELECT NUMPED, CASE WHEN DATENT IS NULL THEN NULL ELSE NUMPED END FROM PEDIDOS"
+            << QStringList{"Entregue"};
         QTest::newRow("divisor zero")
             << QStringList{"PED:NUMPED,VALTOT"}
             << QStringList{"Cem por", "100 / (\"PED.NUMPED\" - 75)", "2", "Dobro", "\"PED.VALTOT\" * 2", "2"}
@@ -1048,10 +1089,10 @@ private slots:
             << QStringList{"Cem por"};
         QTest::newRow("operando nulo")
             << QStringList{"CLI:CODCLI", "PED:NUMPED"}
-            << QStringList{"Por mil", "1000 / \"PED.NUMPED\"", "4"}
-            << "SELECT C.CODCLI, P.NUMPED, ROUND(CAST(1000 AS DECIMAL(18,8)) / P.NUMPED, 4) FROM CLIENTES C "
-               "LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI"
-            << QStringList{"Por mil"};
+            << QStringList{"Por mil", "1000 / \"PED.NUMPED\"", "4", "Seguinte", "\"PED.NUMPED\" + 1", "0"}
+            << "SELECT C.CODCLI, P.NUMPED, ROUND(CAST(1000 AS DECIMAL(18,8)) / P.NUMPED, 4), P.NUMPED + 1 "
+               "FROM CLIENTES C LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI"
+            << QStringList{"Por mil", "Seguinte"};
     }
     void colunasVirtuais()
     {
@@ -1075,8 +1116,12 @@ private slots:
             OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("virtuais_") + QString::number(int(s)));
             const teste::Execucao r = executa(s, QStringList{"--analise", caminho});
             QVERIFY2(r.codigo == 0, qPrintable(nome + ": " + r.erros));
+            // One column named alone, several in one text that names each.
             for (const QString &f : falhas)
-                QVERIFY2(r.erros.contains(QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + f + u'"'),
+                QVERIFY2(r.erros.contains(falhas.size() == 1
+                                              ? QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + f + u'"'
+                                              : QStringLiteral("\"") + f + u'"')
+                             && r.erros.contains(QStringLiteral("Ocorreu um erro ao apresentar")),
                          qPrintable(nome + ": " + r.erros));
             if (falhas.isEmpty())
                 QVERIFY2(!r.erros.contains(QStringLiteral("coluna virtual")), qPrintable(nome + ": " + r.erros));

@@ -101,6 +101,12 @@ void TestFormatFloat::decimals_data()
     QTest::newRow("scientific small") << QStringLiteral("0.00E-00") << "0.0001234" << "1,23E-04";
     QTest::newRow("eighteen digits") << QStringLiteral("0.00") << "1234567890123456.785" << "1234567890123456,79";
     QTest::newRow("not a number") << QStringLiteral("0.00") << "abc" << "0,00";
+    // an exact decimal keeps up to 38 significant digits, where a double has 18
+    QTest::newRow("twenty-four places") << QStringLiteral("0.000000000000000000000000")
+                                        << "100.666666666666666666666667" << "100,666666666666666666666667";
+    QTest::newRow("thirty-eight digits") << m << "123456789012345678901234567890123456.785"
+                                         << "123.456.789.012.345.678.901.234.567.890.123.456,79";
+    QTest::newRow("a cent past ten billions") << m << "30062700000000.01" << "30.062.700.000.000,01";
 }
 
 void TestFormatFloat::decimals()

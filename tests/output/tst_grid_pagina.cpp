@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -141,6 +142,30 @@ void TestGridPagina::vestimenta()
     QCOMPARE(g->TextoRodape(2), QStringLiteral("Não Calculado"));
     pagina.MnTotaisColVirtualClick(true);
     QCOMPARE(g->TextoRodape(2), QStringLiteral("3"));
+    // The footer is seen: a row of its own under the rows, inside the grid, above the
+    // scroll bar, whatever the table view did to its margins since.
+    const auto rodapeVisto = [g] {
+        const QWidget *rodape = g->findChild<QWidget *>(QStringLiteral("RodapeGrid"));
+        QVERIFY(rodape && rodape->isVisible());
+        QVERIFY(rodape->height() > 0);
+        QVERIFY2(rodape->geometry().top() > g->viewport()->geometry().bottom(),
+                 qPrintable(QStringLiteral("rodapé em %1, linhas até %2").arg(rodape->geometry().top())
+                                .arg(g->viewport()->geometry().bottom())));
+        QVERIFY2(g->rect().contains(rodape->geometry()),
+                 qPrintable(QStringLiteral("rodapé %1,%2 %3x%4 na grade %5x%6, barra %7")
+                                .arg(rodape->x()).arg(rodape->y()).arg(rodape->width()).arg(rodape->height())
+                                .arg(g->width()).arg(g->height()).arg(g->horizontalScrollBar()->geometry().top())));
+        if (g->horizontalScrollBar()->isVisible())
+            QVERIFY2(rodape->geometry().bottom() < g->horizontalScrollBar()->mapTo(g, QPoint(0, 0)).y(),
+                     qPrintable(QStringLiteral("rodapé %1..%2, barra %3").arg(rodape->y()).arg(rodape->geometry().bottom())
+                                    .arg(g->horizontalScrollBar()->mapTo(g, QPoint(0, 0)).y())));
+    };
+    rodapeVisto();
+    g->horizontalHeader()->resizeSection(1, 400);  // a scroll bar comes, the headers lay out again
+    pagina.resize(500, 300);
+    QTest::qWait(50);
+    QVERIFY(g->horizontalScrollBar()->isVisible());
+    rodapeVisto();
 
     // Zebra on records 2, 4, 6; the property colour and font of COLUNA1.
     QAbstractItemModel *m = pagina.Modelo();

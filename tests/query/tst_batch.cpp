@@ -93,6 +93,10 @@ private slots:
             // kinds fixed before the first record: constants, divisors, integer results of functions
             "I / 4 - F", "I / 0 + 1", "F / 2.5 * I", "2 * 3 + I", "ROUND(F) * 2 > I", "LENGTH(S) - ROUND(F / 3) < 4",
             "-(I * 2) + 1", "INT(F) / 0.0", "I * 2 ~ 4", "F and 1", "LENGTH(S) * 1e308 * 10",
+            // integers past 32 bits, chains from the left, nulls and zero divisors missing
+            "I * 100000 + 1", "I + 2147483647", "-I - 1", "ROUND(F * 1e9)", "DIV(I, 2) * 3", "I * 5 / 6",
+            "I * 5 / 6 * 6", "1.5 * I / 7", "F * I / 3", "(I + 1) * (I - 1)", "I * 3 = 0", "(I * 1.1) * 0",
+            "IF(I > 2, I * 1000000, F)", "I / (I - I)", "-(I * 1000000)", "I * 2 + F",
         };
         for (const char *e : table)
             QTest::newRow(e) << QString::fromUtf8(e);
@@ -139,7 +143,7 @@ private slots:
                 t.row = i;
                 try {
                     walk ? rec.EvaluateWalk(r) : rec.Evaluate(r);
-                    values << describe(r);
+                    values << describeExact(r);
                 } catch (const TPSEvFloatError &e) {
                     fault = QStringLiteral("%1: %2").arg(i).arg(e.what());
                 }
@@ -160,7 +164,7 @@ private slots:
         QCOMPARE(fault, expectedFault);
         if (fault.isEmpty())
             for (int i = 0; i < n; ++i)
-                QCOMPARE(describe(results[size_t(i)]), expected[i]);
+                QCOMPARE(describeExact(results[size_t(i)]), expected[i]);
     }
 
     // A float fault in a batch leaves at the record the record path stops at.

@@ -117,10 +117,23 @@ private slots:
         QTest::addColumn<QString>("expressao");
         QTest::addColumn<int>("tipo");  // FieldKind, -1: error (no field)
         QTest::addColumn<QVariantList>("esperados");
-        QTest::newRow("inteiro x 2") << " COLUNA0  * 2" << int(FieldKind::Integer) << QVariantList{10, 14, 0, -6};
-        QTest::newRow("inteiro / 2") << " COLUNA0  / 2" << int(FieldKind::Float) << QVariantList{2.5, 3.5, 0.0, -1.5};
-        QTest::newRow("decimal do servidor") << " COLUNA4  * 2" << int(FieldKind::Float)
-                                             << QVariantList{25.0, 0.2, 0.0, -14.0};
+        // Whole numbers in 64 bits, exact results as exact decimals; a null operand of the
+        // arithmetic leaves the cell empty, as the servers' NULL.
+        QTest::newRow("inteiro x 2") << " COLUNA0  * 2" << int(FieldKind::LargeInt)
+                                     << QVariantList{10, 14, QVariant(), -6};
+        QTest::newRow("inteiro / 2") << " COLUNA0  / 2" << int(FieldKind::FMTBcd)
+                                     << QVariantList{2.5, 3.5, QVariant(), -1.5};
+        QTest::newRow("decimal do servidor") << " COLUNA4  * 2" << int(FieldKind::FMTBcd)
+                                             << QVariantList{25.0, 0.2, QVariant(), -14.0};
+        QTest::newRow("float") << " COLUNA1  * 2" << int(FieldKind::Float) << QVariantList{21.0, -4.5, 0.0, 2000.0};
+        // past 32 bits on the current record: its exact value, as an exact decimal
+        QTest::newRow("inteiro alem de 32 bits") << " COLUNA0  * 1000000000" << int(FieldKind::FMTBcd)
+                                                 << QVariantList{qint64(5000000000), qint64(7000000000), QVariant(),
+                                                                 qint64(-3000000000)};
+        // within them there, past them further on: a 64-bit integer holds them all
+        QTest::newRow("inteiro de 64 bits") << " COLUNA0  * 400000000" << int(FieldKind::LargeInt)
+                                            << QVariantList{qint64(2000000000), qint64(2800000000), QVariant(),
+                                                            qint64(-1200000000)};
         QTest::newRow("texto acentuado") << "UPPER( COLUNA2 ) + '!'" << int(FieldKind::String)
                                          << QVariantList{QStringLiteral("JOãO!"), QStringLiteral("CONCEIçãO!"),
                                                          QStringLiteral("!"), QStringLiteral("Zé!")};
@@ -128,7 +141,7 @@ private slots:
                              << QVariantList{QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("0"),
                                              QStringLiteral("-3")};
         QTest::newRow("mes seguinte") << "MONTH( COLUNA3  + 1)" << int(FieldKind::String)
-                                      << QVariantList{QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("12"),
+                                      << QVariantList{QStringLiteral("02"), QStringLiteral("03"), QVariant(),
                                                       QStringLiteral("01")};
         QTest::newRow("logico") << "( COLUNA1  > 0)" << int(FieldKind::Boolean) << QVariantList{true, false, false, true};
         QTest::newRow("coluna inexistente") << " COLUNA9  * 2" << -1 << QVariantList{};
@@ -277,7 +290,7 @@ private slots:
         const Field *antes = e.Campo();
         QVERIFY(antes);
         e.SetExpressao(QStringLiteral(" COLUNA0  + 1"));
-        QCOMPARE(int(e.Campo()->kind), int(FieldKind::Integer));
+        QCOMPARE(int(e.Campo()->kind), int(FieldKind::LargeInt));
         QCOMPARE(valores(ds, QStringLiteral("EXPRES5")).first(), QVariant(6));
         e.SetExpressao(QStringLiteral("STR( COLUNA0 )"));
         QCOMPARE(int(e.Campo()->kind), int(FieldKind::String));
@@ -364,13 +377,13 @@ private slots:
         QTest::addColumn<QString>("expressao");
         QTest::addColumn<QVariantList>("esperados");  // a null: the cell is empty
         QTest::newRow("raiz de negativo") << "SQRT( COLUNA0  + 0.5)"
-                                          << QVariantList{std::sqrt(5.5), std::sqrt(7.5), std::sqrt(0.5), QVariant()};
-        QTest::newRow("divisor zero") << "100 / ( COLUNA0  - 7)" << QVariantList{-50.0, QVariant(), 100.0 / -7, -10.0};
+                                          << QVariantList{std::sqrt(5.5), std::sqrt(7.5), QVariant(), QVariant()};
+        QTest::newRow("divisor zero") << "100 / ( COLUNA0  - 7)" << QVariantList{-50.0, QVariant(), QVariant(), -10.0};
         QTest::newRow("divisor nulo") << "1000 /  COLUNA4 "
                                       << QVariantList{80.0, 10000.0, QVariant(), 1000.0 / -7};
         QTest::newRow("texto") << "STR(100 / ( COLUNA0  - 7))"
-                               << QVariantList{QStringLiteral("-50"), QVariant(), QStringLiteral("-14,2857142857143"),
-                                               QStringLiteral("-10")};
+                               << QVariantList{QStringLiteral("-50"), QVariant(), QVariant(), QStringLiteral("-10")};
+        QTest::newRow("nulo") << "( COLUNA0  - 7) * 2" << QVariantList{-4.0, 0.0, QVariant(), -20.0};
     }
     void falhaDeixaACelulaVazia()
     {
@@ -458,6 +471,92 @@ private slots:
         QCOMPARE(cv.Quantidade(), 1);
         QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES6")), -1);
         QVERIFY(!registroColunas.Find(QStringLiteral("EXPRES6")));
+    }
+
+    // The cell holds the exact value, past a double's digits, and a column over it reads
+    // every digit; a value past 38 digits is a failing cell, never a double's noise.
+    void valorExatoNaCelula()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TExpressionField a(&ds), b(&ds), c(&ds), d(&ds);
+        a.FieldName = QStringLiteral("EXPRES5");
+        a.SetExpressao(QStringLiteral(" COLUNA4  * 10000000000 + 0.01"));
+        QCOMPARE(int(a.Campo()->kind), int(FieldKind::FMTBcd));
+        const int fa = ds.fieldIndex(QStringLiteral("EXPRES5"));
+        QCOMPARE(ds.decimalText(0, fa), QStringLiteral("125000000000.01"));
+        QCOMPARE(ds.decimalText(1, fa), QStringLiteral("1000000000.01"));
+        QVERIFY(ds.isNull(2, fa));
+        QCOMPARE(ds.decimalText(3, fa), QStringLiteral("-69999999999.99"));
+        b.FieldName = QStringLiteral("EXPRES6");
+        b.SetExpressao(QStringLiteral(" EXPRES5  - 125000000000"));
+        QCOMPARE(ds.decimalText(0, ds.fieldIndex(QStringLiteral("EXPRES6"))), QStringLiteral("0.01"));
+        // 24 places shown: every one of them the quotient's
+        c.FieldName = QStringLiteral("EXPRES7");
+        c.Decimais = 24;
+        c.SetMascara(QStringLiteral("0.000000000000000000000000"));
+        c.SetExpressao(QStringLiteral(" COLUNA0  / 3"));
+        const int fc = ds.fieldIndex(QStringLiteral("EXPRES7"));
+        QCOMPARE(ds.decimalText(0, fc), QStringLiteral("1.666666666666666666666667"));
+        QCOMPARE(ds.decimalText(3, fc), QStringLiteral("-1.000000000000000000000000"));
+        QCOMPARE(ds.displayText(0, fc), QStringLiteral("1,666666666666666666666667"));
+        // 1,25 x 10^38 does not fit 38 digits: that cell fails, the others hold every digit
+        d.FieldName = QStringLiteral("EXPRES8");
+        d.SetExpressao(QStringLiteral(" COLUNA4  * 10000000000000000000000000000000000000"));
+        const int fd = ds.fieldIndex(QStringLiteral("EXPRES8"));
+        QVERIFY(fd >= 0);
+        QVERIFY(ds.isNull(0, fd));
+        QCOMPARE(ds.decimalText(1, fd), QStringLiteral("1000000000000000000000000000000000000"));
+        QCOMPARE(ds.decimalText(3, fd), QStringLiteral("-70000000000000000000000000000000000000"));
+        QCOMPARE(d.RegistrosComFalha(), 2);
+    }
+
+    // A column that fails on every record because of the data keeps its field, empty (the
+    // layout of the result does not depend on the data); a malformed one has none.
+    void falhaEmTodosOsRegistros()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TExpressionField e(&ds), t(&ds);
+        e.FieldName = QStringLiteral("EXPRES5");
+        e.SetExpressao(QStringLiteral(" COLUNA4  / ( COLUNA0  - COLUNA0 )"));
+        QVERIFY(!e.Erro());
+        QVERIFY(e.Campo());
+        QCOMPARE(e.GetTipo(), QStringLiteral("F"));
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES5")), QVariantList(4));
+        QCOMPARE(e.RegistrosComFalha(), 4);
+        t.FieldName = QStringLiteral("EXPRES6");
+        t.SetExpressao(QStringLiteral("'a' * 2"));
+        QVERIFY(t.Erro());
+        QVERIFY(!t.Campo());
+    }
+
+    // A column another reads is not deleted: the refusal names the column that reads it.
+    void exclusaoDeColunaUsada()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
+        cv.SetValores(&ds);
+        TFieldVirtual r;
+        r.Estado = 3;
+        r.Descricao = QStringLiteral("C2");
+        r.Expressao = QStringLiteral("\"Valor Total\" * 2");
+        cv.CrieColunaVirtual(r);
+        RecarregueNomesCampos(ds, cv.Nomes);
+        r.Descricao = QStringLiteral("C3");
+        r.Expressao = QStringLiteral("\"C2\" + 1");
+        TExpressionField *c3 = cv.CrieColunaVirtual(r);
+        QVERIFY(!c3->Erro());
+        QCOMPARE(cv.ColunaQueUsa(0), QStringLiteral("C3"));
+        QCOMPARE(cv.ExcluaColuna(0),
+                 QStringLiteral("A coluna \"C2\" não pode ser excluída: ela é usada pela coluna \"C3\"."));
+        QCOMPARE(cv.Quantidade(), 2);
+        QCOMPARE(valores(ds, c3->FieldName).first(), QVariant(22.0));
+        QCOMPARE(cv.ExcluaColuna(1), QString());
+        QCOMPARE(cv.ExcluaColuna(0), QString());
+        QCOMPARE(cv.Quantidade(), 0);
     }
 
     // Two queries' virtual columns side by side (the open analysis and a headless run): each

@@ -1,6 +1,7 @@
 // Filter rows as conditions: the text each operator writes per dialect, the values bound
 // instead of written, and a hostile text run against the sample database.
 #include "core/qvucontexto.h"
+#include "platform/dataset/dataset.h"
 #include "platform/erro.h"
 #include "query/qvucondicoes.h"
 #include "query/qvufiltros.h"
@@ -204,13 +205,29 @@ private slots:
                                         << QVariant() << QStringList() << 3 << ""
                                         << "CLI.DATENT > '2024-03-01 10:00:00'"
                                         << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
-        QTest::newRow("one day of date-times, firebird") << dth << "1" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
-                                                         << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
+        QTest::newRow("one day of date-times, firebird") << dth << "1" << QVariant(QDate(2024, 3, 1))
+                                                         << QVariant(QDate(2024, 3, 1))
                                                          << QStringList() << 1 << ""
                                                          << "(CLI.DATENT >= cast('03/01/2024 00:00:00' as timestamp) and "
                                                             "CLI.DATENT < cast('03/02/2024 00:00:00' as timestamp))"
                                                          << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
                                                                          QDateTime(QDate(2024, 3, 2), QTime(0, 0))};
+        // a typed midnight is that moment, not the whole day: "Até 05/11/2025 00:00:00" and
+        // "Maior que data 04/11/2025 00:00:00"
+        QTest::newRow("until a typed midnight, pg") << dth << "1" << QVariant(QDateTime(QDate(2025, 11, 4), QTime(8, 0)))
+                                                    << QVariant(QDateTime(QDate(2025, 11, 5), QTime(0, 0)))
+                                                    << QStringList() << 3 << ""
+                                                    << "CLI.DATENT between '2025-11-04 08:00:00' and '2025-11-05 00:00:00'"
+                                                    << QVariantList{QDateTime(QDate(2025, 11, 4), QTime(8, 0)),
+                                                                    QDateTime(QDate(2025, 11, 5), QTime(0, 0))};
+        QTest::newRow("after a typed midnight, pg") << dth << "38" << QVariant(QStringLiteral("04/11/2025 00:00:00"))
+                                                    << QVariant() << QStringList() << 3 << ""
+                                                    << "CLI.DATENT > '2025-11-04 00:00:00'"
+                                                    << QVariantList{QDateTime(QDate(2025, 11, 4), QTime(0, 0))};
+        QTest::newRow("after a day of date-times, pg") << dth << "38" << QVariant(QStringLiteral("04/11/2025"))
+                                                       << QVariant() << QStringList() << 3 << ""
+                                                       << "CLI.DATENT >= '2025-11-05 00:00:00'"
+                                                       << QVariantList{QDateTime(QDate(2025, 11, 5), QTime(0, 0))};
         QTest::newRow("no date") << dat << "1" << QVariant() << QVariant() << QStringList() << 3 << ""
                                  << "" << QVariantList{};
         QTest::newRow("hours") << "I|H|@|DATCAD" << "3" << QVariant(QTime(12, 0)) << QVariant(QTime(8, 30))
@@ -269,6 +286,42 @@ private slots:
         QCOMPARE(c.Condicao.Literal(ctx), texto);
         QCOMPARE(c.Condicao.Valores, valores);
         QCOMPARE(c.ComValor, !texto.isEmpty() && !valores.isEmpty());
+    }
+
+    // The grid's "F" over a date-time column: a "De" with a fraction of a second keeps it,
+    // and a typed midnight is that moment; the dataset's filter takes the records between.
+    void gradeComMomentos()
+    {
+        using namespace ombrix::dataset;
+        Dataset ds;
+        ds.addField(Field(QStringLiteral("COLUNA1"), FieldKind::DateTime));
+        const QList<QDateTime> entregas{QDateTime(QDate(2025, 3, 7), QTime(8, 30)),
+                                        QDateTime(QDate(2025, 3, 7), QTime(8, 30, 0, 700)),
+                                        QDateTime(QDate(2025, 11, 5), QTime(0, 0)),
+                                        QDateTime(QDate(2025, 11, 5), QTime(9, 0))};
+        for (const QDateTime &d : entregas)
+            ds.appendRow({d});
+        ds.open();
+        const auto filtra = [&ds](const TLinhaFiltro &l, const QString &esperado) {
+            const QString c = CondicaoResultado(l, {QStringLiteral("COLUNA1"), false, false});
+            QVERIFY2(ds.setFilterText(c), qPrintable(c));
+            ds.setFiltered(true);
+            QStringList vistos;
+            for (int p = 0; p < ds.recordCount(); ++p)
+                vistos << ds.value(ds.rowAt(p), 0).toDateTime().toString(QStringLiteral("dd/MM HH:mm:ss.zzz"));
+            ds.setFiltered(false);
+            QCOMPARE(vistos.join(u'|'), esperado);
+        };
+        TLinhaFiltro l = monta(QStringLiteral("I|@|@|ENTREGA"), QStringLiteral("1"),
+                               QDateTime(QDate(2025, 3, 7), QTime(8, 30, 0, 500)), QDateTime(QDate(2025, 3, 7), QTime(9, 0)),
+                               {});
+        QCOMPARE(DefinaValorFiltro(l, false, QStringLiteral("07/03/2025 08:30:00.5")), QString());
+        filtra(l, QStringLiteral("07/03 08:30:00.700"));
+        QCOMPARE(DefinaValorFiltro(l, false, QStringLiteral("04/11/2025")), QString());
+        QCOMPARE(DefinaValorFiltro(l, true, QStringLiteral("05/11/2025 00:00:00")), QString());
+        filtra(l, QStringLiteral("05/11 00:00:00.000"));
+        QCOMPARE(DefinaValorFiltro(l, true, QStringLiteral("05/11/2025")), QString());
+        filtra(l, QStringLiteral("05/11 00:00:00.000|05/11 09:00:00.000"));
     }
 
     // The readable line of each row kind and operator.

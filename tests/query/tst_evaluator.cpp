@@ -27,6 +27,8 @@ private slots:
     void longTextsAreCut();
     void fieldValuesRead_data();
     void fieldValuesRead();
+    void exactValues_data();
+    void exactValues();
 
 private:
     ombrix::TestResponder m_responder;
@@ -53,6 +55,10 @@ void TestEvaluator::initTestCase()
     m_grid.AddField(QStringLiteral("DATA"), TPSEvFieldType::DateTime, QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
     m_grid.AddField(QStringLiteral("GRANDE"), TPSEvFieldType::Other, qint64(1) << 40);
     m_grid.AddField(QStringLiteral("LONGO"), TPSEvFieldType::String, QString(300, u'x'));
+    m_grid.AddField(QStringLiteral("VALOR"), TPSEvFieldType::Decimal, QStringLiteral("3006.27"));
+    m_grid.AddField(QStringLiteral("PEDIDO"), TPSEvFieldType::Integer, 150);
+    m_grid.AddField(QStringLiteral("MILHOES"), TPSEvFieldType::Decimal, QStringLiteral("5799277839.05"));
+    m_grid.AddField(QStringLiteral("DECNULO"), TPSEvFieldType::Decimal, QVariant());
     m_other.AddField(QStringLiteral("COLUNA1"), TPSEvFieldType::Integer, 100);
     m_other.AddField(QStringLiteral("SO_OUTRO"), TPSEvFieldType::Integer, 5);
     m_list = {&m_grid, &m_other};
@@ -119,7 +125,7 @@ void TestEvaluator::expressions_data()
         {"1.5e3", "F:1500"},
         {"1234567890", "F:1234567890"},
         {"123456789", "I:123456789"},
-        {"999999999 * 3", "I:-1294967299"},
+        {"999999999 * 3", "F:2999999997"},
         // patterns
         {"'abc' ~ 'ab%'", "B:true"},
         {"'xabcx' ~ '%abc%'", "B:true"},
@@ -179,11 +185,11 @@ void TestEvaluator::expressions_data()
         {"[VALOR-TOTAL (R$)] * 2 - 1", "F:19"},
         {"ROUND([VALOR-TOTAL (R$)] / 4)", "I:2"},
         {"DATE", "F:45336"},
-        {"NULO + 1", "I:1"},
+        {"NULO + 1", "E"},
         {"NULOS = ''", "B:true"},
         {"LOGICO and TRUE", "B:true"},
         {"LOGNULO", "B:false"},
-        {"REALNULO * 2", "F:0"},
+        {"REALNULO * 2", "E"},
         {"DATETOSTR(DATANULA)", "S:30/12/1899"},
         {"DATETOSTR(DATA + 1)", "S:01/02/2024"},
         {"DATA", "F:45322.5"},
@@ -304,13 +310,14 @@ void TestEvaluator::readsRowsOfADatasetView_data()
     QTest::newRow("integer and text") << "UPPER(NOME) + '-' + STR(QTD)"
                                       << QStringList{"S:BETA-2", "S:ALFA-7", "S:GAMA-0"};
     QTest::newRow("float and currency") << "PRECO * 2 + TAXA"
-                                        << QStringList{"F:5.5", "F:3", "F:1.25"};
-    QTest::newRow("null values are empty") << "QTD + 1" << QStringList{"I:3", "I:8", "I:1"};
+                                        << QStringList{"F:5.5", "F:3", "E"};
+    QTest::newRow("a null operand leaves no value") << "QTD + 1" << QStringList{"I:3", "I:8", "E"};
     QTest::newRow("boolean") << "ATIVO" << QStringList{"B:false", "B:true", "B:false"};
     QTest::newRow("date as serial") << "DATA" << QStringList{"F:45323", "F:45292", "F:0"};
     QTest::newRow("exact decimal is other") << "VALOR" << QStringList{"E", "E", "E"};
     QTest::newRow("64-bit integer is other") << "GRANDE" << QStringList{"E", "E", "E"};
-    QTest::newRow("qualified by component") << "qr_SQLGrid.QTD * 10" << QStringList{"I:20", "I:70", "I:0"};
+    QTest::newRow("qualified by component") << "qr_SQLGrid.QTD * 10" << QStringList{"I:20", "I:70", "E"};
+    QTest::newRow("a null read alone is empty") << "QTD" << QStringList{"I:2", "I:7", "I:0"};
 }
 
 void TestEvaluator::readsRowsOfADatasetView()
@@ -431,6 +438,82 @@ void TestEvaluator::fieldValuesRead()
     ev.Datasets = &list;
     ev.SetExpression(QStringLiteral("C"));
     QCOMPARE(describe(ev.Evaluate()), expected);
+}
+
+// What the servers compute, digit for digit: every chain of "*" and "/" from the left,
+// integers that do not wrap at 32 bits, the exact value kept past a double's digits, and a
+// null operand of arithmetic (or a zero divisor, or a result past 38 digits) missing.
+void TestEvaluator::exactValues_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected");
+    const QList<QPair<const char *, const char *>> rows = {
+        // (v * 5) / 6, not v * (5 / 6): 2505,225 is 2505,23 at two places, 2505,22 the other way
+        {"VALOR * 5 / 6", "D:2505.225"},
+        {"VALOR * 7 / 12", "D:1753.6575"},
+        {"VALOR * 5 / 6 * 6", "D:15031.35"},
+        {"2 * 3 / 4", "D:1.5"},
+        {"VALOR / 100 * 15", "D:450.9405"},
+        // a chain with " and " keeps the evaluator's grouping
+        {"6 * 3 and 7", "I:18"},
+        // exact past a double's digits
+        {"VALOR * 10000000000 + 0.01", "D:30062700000000.01"},
+        {"PEDIDO / 3", "D:50"},
+        {"(PEDIDO + 1) / 3", "D:50.333333333333333333333333"},
+        {"10000000000000000000000000000000000000 / 0.5", "D:20000000000000000000000000000000000000"},
+        {"99999999999999999999999999999999999999 * 10", "N"},
+        {"99999999999999999999999999999999999999 + 1", "N"},
+        // integers past 32 bits
+        {"PEDIDO * 100000000", "D:15000000000"},
+        {"2147483647 + 1", "D:2147483648"},
+        {"0 - 2147483647 - 2", "D:-2147483649"},
+        {"-(0 - 2147483647 - 1)", "D:2147483648"},
+        {"PEDIDO * 100000000 / 7 * 7 = PEDIDO * 100000000", "B:false"},
+        {"PEDIDO * 100000000 - 14999999999", "D:1"},
+        {"ROUND(MILHOES)", "D:5799277839"},
+        {"INT(MILHOES)", "D:5799277839"},
+        {"TRUNC(0 - MILHOES)", "D:-5799277839"},
+        {"DIV(MILHOES, 2)", "D:2899638919"},
+        {"ROUND(MILHOES) - ROUND(MILHOES) + 1", "D:1"},
+        {"ROUND(2.5)", "I:2"},
+        // a null operand of arithmetic: missing; elsewhere its kind's empty value
+        {"NULO + 1", "N"},
+        {"NULO * 0", "N"},
+        {"1 - NULO", "N"},
+        {"REALNULO / 2", "N"},
+        {"DECNULO * 2 + 1", "N"},
+        {"DATANULA - DATA", "N"},
+        {"-NULO", "I:0~"},
+        {"ROUND(NULO - 1, 2)", "N"},
+        {"(NULO + 1) = 1", "N"},
+        {"NULO = 0", "B:true"},
+        {"NULO or 4", "I:4"},
+        {"NULOS + 'x'", "S:x"},
+        {"ROUND(NULO)", "I:0"},
+        {"NULO", "I:0~"},
+        // zero divisors, missing; a malformed operand, an error
+        {"10 / 0", "N"},
+        {"VALOR / (PEDIDO - 150)", "N"},
+        {"DIV(7, 0)", "N"},
+        {"1 + 'a'", "E"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.first) << QString::fromUtf8(r.first) << QString::fromUtf8(r.second);
+}
+
+void TestEvaluator::exactValues()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    TPSEvaluator ev;
+    ev.Datasets = &m_list;
+    ev.SetExpression(expression);
+    QVERIFY(ev.Compiled());
+    QVERIFY(!ev.HasParseError());
+    QCOMPARE(describeExact(ev.Evaluate()), expected);
+    TPSEvResult walk;
+    ev.EvaluateWalk(walk);
+    QCOMPARE(describeExact(walk), expected);
 }
 
 QTEST_GUILESS_MAIN(TestEvaluator)

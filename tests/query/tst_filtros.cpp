@@ -351,11 +351,22 @@ private slots:
         QCOMPARE(ate, QStringLiteral(";;XX;;"));
 
         TLinhaFiltro &dthr = f.Filtros[indice(f, QStringLiteral("DTHR"), QStringLiteral("@"))];
-        dthr.ValorDe = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
-        dthr.ValorAte = QDateTime(QDate(2024, 3, 9), QTime(18, 0));
+        // A day is saved as a date; a moment with its time, midnight included, at both ends.
+        dthr.ValorDe = QDate(2024, 3, 1);
+        dthr.ValorAte = QDate(2024, 3, 9);
         ValorFiltro(dthr, {}, de, ate);
         QCOMPARE(de, QStringLiteral("01/03/2024"));
         QCOMPARE(ate, QStringLiteral("09/03/2024"));
+        dthr.ValorDe = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+        dthr.ValorAte = QDateTime(QDate(2024, 3, 9), QTime(18, 0, 0, 500));
+        ValorFiltro(dthr, {}, de, ate);
+        QCOMPARE(de, QStringLiteral("01/03/2024 00:00:00"));
+        QCOMPARE(ate, QStringLiteral("09/03/2024 18:00:00.500"));
+        // typed back, each is what it was
+        QCOMPARE(DefinaValorFiltro(dthr, false, de), QString());
+        QCOMPARE(dthr.ValorDe, QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+        QCOMPARE(DefinaValorFiltro(dthr, true, QStringLiteral("09/03/2024")), QString());
+        QCOMPARE(dthr.ValorAte, QVariant(QDate(2024, 3, 9)));
         dthr.ValorDe = QDateTime(QDate(2024, 3, 1), QTime(8, 5, 7));
         ValorFiltro(dthr, {}, de, ate);
         QCOMPARE(de, QStringLiteral("01/03/2024 08:05:07"));

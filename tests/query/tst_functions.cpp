@@ -108,7 +108,7 @@ void TestFunctions::calls_data()
         {"INT(2.7)", "I:2"},
         {"INT(-2.7)", "I:-2"},
         {"TRUNC(5)", "I:5"},
-        {"INT(10000000000.0)", "I:1410065408"},
+        {"INT(10000000000.0)", "F:10000000000"},  // past 32 bits: the whole value, no wrap
         {"FRAC(-2.75)", "F:-0.75"},
         {"FRAC(3)", "F:0"},
         {"ROUND(2.5)", "I:2"},

@@ -473,6 +473,22 @@ private slots:
                  qPrintable(r->Sql.Texto));
         QCOMPARE(r->cColunasProporcionais, QStringLiteral("Valor Total"));
         QVERIFY(r->MostraProporcao);
+        // Firebird multiplies its NUMERICs in 64 bits: the column enters the proportion as a
+        // double, so that a company's totals do not overflow.
+        {
+            Consulta f(TCodigoDialeto::InterBase);
+            f.campo("PED", "NUMPED");
+            f.campo("ITE", "QTDITE", true);
+            f.campo("PED", "VALTOT", true);
+            f.conclui();
+            f.lista(TListaColuna::Sintese, {QStringLiteral("Número do Pedido")});
+            f.t.mensagens.Respostas = {true};
+            const auto rf = MontaConsultaFinal(f.a, f.t.o, f.t.contexto, false);
+            QVERIFY(rf);
+            QVERIFY2(rf->Sql.Texto.contains(QStringLiteral(
+                         "SUM(CAST(PED.VALTOT AS DOUBLE PRECISION) * ITE.VALTOT / PED.VALTOT) as PROPOR1")),
+                     qPrintable(rf->Sql.Texto));
+        }
         QVERIFY(c.t.mensagens.Textos(TTipoMensagem::SimNao).value(0).endsWith(
             QStringLiteral("A(s) coluna(s) que sofrerão estes ajustes são a(s) seguinte(s): Valor Total\r\n\r\n"
                            "Deseja continuar?")));

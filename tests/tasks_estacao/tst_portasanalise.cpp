@@ -83,6 +83,22 @@ QByteArray analiseCompleta()
           "<POSICAO>1</POSICAO>\r\n          <LARGURA>16</LARGURA>\r\n          <NUMDEC>0</NUMDEC>\r\n"
           "          <EhTOTALIZAVEL>N</EhTOTALIZAVEL>\r\n          <EhVISIVEL>N</EhVISIVEL>");
     troca("<POSICAO>1</POSICAO>\r\n            <DIRECAO>C</DIRECAO>", "<POSICAO>1</POSICAO>\r\n            <DIRECAO>D</DIRECAO>");
+    // Three calculated columns the servers compute past a double: five sixths of the value
+    // (a chain of a product and a quotient, from the left), ten billion times the value and
+    // a cent, and the order's number times a hundred million (past 32 bits). The file is
+    // written in ISO-8859-1.
+    QByteArray novas;
+    const char *const colunas[][4] = {{"6", "Cinco sextos", "\"PED.VALTOT\" * 5 / 6", "2"},
+                                      {"7", "Dez bilhões", "\"PED.VALTOT\" * 10000000000 + 0.01", "2"},
+                                      {"8", "Cem milhões", "\"PED.NUMPED\" * 100000000", "0"}};
+    for (const auto &c : colunas)
+        novas += QByteArray("<COLUNA><NOME>EXPSAVE") + c[0] + "</NOME><DESCRICAO>" + QString::fromUtf8(c[1]).toLatin1()
+                 + "</DESCRICAO><EXPRESSAO>"
+                 + QByteArray(c[2]).replace("\"", "&quot;") + "</EXPRESSAO><ALINHAMENTO>D</ALINHAMENTO><DECIMAL>" + c[3]
+                 + "</DECIMAL><FONTE><NEGRITO>F</NEGRITO><ITALICO>F</ITALICO></FONTE><POSICAO>" + c[0]
+                 + "</POSICAO><LARGURA>0</LARGURA><EhTOTALIZAVEL>S</EhTOTALIZAVEL><EhVISIVEL>S</EhVISIVEL><TIPFIL/>"
+                   "<ORDEM><POSICAO/><DIRECAO/></ORDEM></COLUNA>\r\n";
+    troca("        </COLUNA>\r\n      </COLUNAS>", "        </COLUNA>\r\n" + novas + "      </COLUNAS>");
     return xml;
 }
 
@@ -175,7 +191,11 @@ QMap<QString, QString> classesEsperadas(const QSqlDatabase &Db, double A, double
 QString normal(const QString &Texto)
 {
     static const QRegularExpression numero(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    // Up to two places: written at two exactly, past a double's digits.
+    static const QRegularExpression exato(QStringLiteral("^-?\\d+(?:\\.(\\d{0,2}))?$"));
     const QString t = Texto.trimmed();
+    if (const QRegularExpressionMatch m = exato.match(t); m.hasMatch())
+        return (t.contains(u'.') ? t : t + u'.') + QString(2 - m.captured(1).size(), u'0');
     return numero.match(t).hasMatch() ? QString::number(t.toDouble(), 'f', 2) : t;
 }
 QString normal(const QVariant &Valor)
@@ -206,7 +226,8 @@ TResultadoPorta daGrade(const Dataset &D)
     for (int p = 0; p < D.recordCount(); ++p) {
         QStringList l;
         for (int c : campos)
-            l << normal(D.value(D.rowAt(p), c));
+            l << (ombrix::dataset::isDecimalKind(D.field(c).kind) ? normal(D.decimalText(D.rowAt(p), c))
+                                                                  : normal(D.value(D.rowAt(p), c)));
         r.Linhas << l.join(u'\t');
     }
     return r;
@@ -462,7 +483,25 @@ private slots:
             QVERIFY(pedidos.size() > 10);
             QVERIFY(!regrasJanela.isEmpty());
             QCOMPARE(janela.Colunas, (QStringList{QStringLiteral("Pedido"), QStringLiteral("Situação"), QStringLiteral("Valor Total"),
-                                                  QStringLiteral("Metade do valor"), QStringLiteral("Trinta por cento")}));
+                                                  QStringLiteral("Metade do valor"), QStringLiteral("Trinta por cento"),
+                                                  QStringLiteral("Cinco sextos"), QStringLiteral("Dez bilhões"),
+                                                  QStringLiteral("Cem milhões")}));
+            // The calculated columns past a double are those the server computes, to the cent.
+            {
+                QSqlQuery q(db);
+                q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+                QVERIFY(q.exec(QStringLiteral(
+                    "SELECT NUMPED, CAST(ROUND(CAST(VALTOT AS DECIMAL(18,8)) * 5 / 6, 2) AS CHAR(40)), "
+                    "CAST(CAST(VALTOT AS DECIMAL(18,2)) * CAST(10000000000 AS DECIMAL(18,0)) + 0.01 AS CHAR(40)), "
+                    "CAST(NUMPED * CAST(100000000 AS DECIMAL(18,0)) AS CHAR(40)) FROM PEDIDOS")));
+                QHash<QString, QString> aMao;
+                while (q.next())
+                    aMao.insert(q.value(0).toString().trimmed(), QStringList{normal(q.value(1).toString()),
+                                                                             normal(q.value(2).toString()),
+                                                                             normal(q.value(3).toString())}.join(u'\t'));
+                for (const QString &l : janela.Linhas)
+                    QCOMPARE(l.section(u'\t', 5, 7), aMao.value(QString::number(l.section(u'\t', 0, 0).toDouble())));
+            }
             QStringList numeros;
             QList<double> metades;
             for (const QString &l : janela.Linhas) {
