@@ -5,6 +5,7 @@
 #include "platform/dataset/localtable.h"
 #include "query/qvumontaconsulta.h"
 #include "query/qvuselecao.h"
+#include "tests/common/fragmento.h"
 #include "tests/common/testdb.h"
 #include "tests/query/montaconsultafixture.h"
 
