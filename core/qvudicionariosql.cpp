@@ -182,19 +182,12 @@ QString problemaDaLeitura(const TVarreduraSQL &v, const TLeituraDialetoSQL &L, b
         return QStringLiteral("um parêntese fechado que o texto não abriu");
     if (v.ProfundidadeFinal > 0)
         return QStringLiteral("um parêntese aberto que o texto não fecha");
+    // A sequence's next value moves the sequence on for every row read.
+    if (const QString s = ombrix::dataset::ProximoValorDeSequencia(v); !s.isEmpty())
+        return QStringLiteral("o próximo valor de uma sequência (%1), que muda o estado do servidor a cada linha lida").arg(s);
     for (qsizetype i = 0; i < v.Palavras.size(); ++i) {
         const TPalavraSQL &p = v.Palavras[i];
         const QString nome = p.Texto.toUpper();
-        // A sequence's next value moves the sequence on for every row read: Firebird's,
-        // MariaDB's and SQL Server's NEXT VALUE FOR, Oracle's SEQ.NEXTVAL.
-        const auto palavraSolta = [&v](qsizetype j, QLatin1StringView w) {
-            return j < v.Palavras.size() && !v.Palavras[j].Citada && v.Palavras[j].Texto.compare(w, Qt::CaseInsensitive) == 0;
-        };
-        if (!p.Citada && ((nome == u"NEXT" && palavraSolta(i + 1, QLatin1StringView("VALUE")) &&
-                           palavraSolta(i + 2, QLatin1StringView("FOR"))) ||
-                          nome == u"NEXTVAL"))
-            return QStringLiteral("o próximo valor de uma sequência (%1), que muda o estado do servidor a cada linha lida")
-                .arg(nome == u"NEXTVAL" ? p.Texto : QStringLiteral("NEXT VALUE FOR"));
         if (nome == u"OX_USU")
             return QStringLiteral("a tabela de usuários OX_USU (fora de aspas), que nenhum texto do dicionário pode ler");
         if (L.Catalogos.contains(nome))

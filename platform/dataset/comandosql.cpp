@@ -272,6 +272,23 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
     return v;
 }
 
+QString ProximoValorDeSequencia(const TVarreduraSQL &v, const QStringList &Funcoes)
+{
+    const auto solta = [&v](qsizetype j, QLatin1StringView w) {
+        return j < v.Palavras.size() && !v.Palavras[j].Citada && v.Palavras[j].Texto.compare(w, Qt::CaseInsensitive) == 0;
+    };
+    for (qsizetype i = 0; i < v.Palavras.size(); ++i) {
+        const TPalavraSQL &p = v.Palavras[i];
+        if (p.Citada)
+            continue;
+        if (solta(i, QLatin1StringView("NEXT")) && solta(i + 1, QLatin1StringView("VALUE")) && solta(i + 2, QLatin1StringView("FOR")))
+            return QStringLiteral("NEXT VALUE FOR");
+        if (solta(i, QLatin1StringView("NEXTVAL")) || (p.AntesDeParentese && Funcoes.contains(p.Texto.toUpper())))
+            return p.Texto;
+    }
+    return {};
+}
+
 const QList<RegrasSQL> &TodasRegrasSQL()
 {
     static const QList<RegrasSQL> r{RegrasSQL::Padrao,  RegrasSQL::BarraInvertida, RegrasSQL::PostgreSQL,

@@ -65,6 +65,12 @@ struct TVarreduraSQL {
 
 TVarreduraSQL VarreSQL(const QString &Texto, RegrasSQL Regras);
 
+// Where a reading asks a sequence for its next value, which moves the sequence on for every
+// row read: NEXT VALUE FOR (Firebird, MariaDB, SQL Server), NEXTVAL (PostgreSQL's function,
+// Oracle's SEQ.NEXTVAL, MariaDB's function), and the names given in Funcoes when called
+// (Firebird's GEN_ID); the form found as written, or empty.
+QString ProximoValorDeSequencia(const TVarreduraSQL &Leitura, const QStringList &Funcoes = {});
+
 // The readings of a text by every server's rules (each rule set once).
 const QList<RegrasSQL> &TodasRegrasSQL();
 

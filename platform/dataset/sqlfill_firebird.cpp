@@ -3,6 +3,7 @@
 // read-only transaction of its own (the driver's transactions can always write), its rows
 // fetched straight into the columns. The fields and values are the ones the Qt driver
 // gives (its texts, its integers, its scaled integers as exact texts at their scale).
+#include "platform/dataset/comandosql.h"
 #include "platform/dataset/sqlfill_internal.h"
 
 #include <ibase.h>
@@ -381,6 +382,13 @@ bool fbFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
     if (h.metaType() != QMetaType::fromType<isc_db_handle>()) return false;
     isc_db_handle attachment = *static_cast<const isc_db_handle *>(h.constData());
     if (!attachment) return false;
+    // A generator moves on outside every transaction, a read-only one too: a statement that
+    // asks one for its next value is no read.
+    if (const QString s = ProximoValorDeSequencia(VarreSQL(sql, RegrasSQL::Firebird), {QStringLiteral("GEN_ID")});
+        !s.isEmpty())
+        throw DatasetError(QStringLiteral("O comando enviado ao banco pede o próximo valor de uma sequência (%1), que uma "
+                                          "consulta não move; nada foi executado.")
+                               .arg(s));
     QByteArray text = sql.toUtf8();
     while (!text.isEmpty() && (text.back() == ';' || std::isspace(uchar(text.back())))) text.chop(1);
     FbReadOnly transaction(&attachment);

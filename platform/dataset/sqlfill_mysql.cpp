@@ -402,6 +402,10 @@ MyReadOnly::MyReadOnly(const QSqlDatabase &db)
     if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0 || (status & SERVER_STATUS_IN_TRANS))
         throw DatasetError(QStringLiteral("A conexão com o MariaDB está dentro de uma transação que pode gravar: a "
                                           "consulta não roda nela (nada foi executado)."));
+    // One statement a text whoever opened the connection (the Qt driver turns the server's
+    // multi-statement mode on at every opening).
+    if (mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        throw DatasetError(myError(m, "Unable to set the connection's options"));
     static const char inicio[] = "START TRANSACTION READ ONLY";
     if (mysql_real_query(m, inicio, sizeof inicio - 1) != 0) throw DatasetError(myError(m, "Unable to begin transaction"));
     m_connection = m;

@@ -67,7 +67,7 @@ TFontes leFontes()
     TFontes r;
     for (const QString &pasta : kPastas) {
         QDirIterator it(kRaiz + QLatin1Char('/') + pasta, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDir::Subdirectories);
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString caminho = it.next();
             QFile f(caminho);
