@@ -1207,6 +1207,11 @@ class PgReadOnly {
 public:
     explicit PgReadOnly(PGconn *c) : m_c(c)
     {
+        // A statement of the driver whose rows were not all read (a forward-only query
+        // left open): its rows are dropped, as the driver itself drops them when another
+        // statement runs on its connection.
+        if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
+            while (PGresult *r = PQgetResult(c)) PQclear(r);
         switch (PQtransactionStatus(c)) {
         case PQTRANS_IDLE: m_own = true; break;
         case PQTRANS_INTRANS: m_own = false; break;
@@ -1282,7 +1287,9 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
     if (!binds.isEmpty()) {
         QByteArray numbered;
         if (!pgNumberPlaceholders(source, binds.size(), &numbered))
-            throw DatasetError(QStringLiteral("O comando tem %1 valores para marcas \"?\" que não são %1.").arg(binds.size()));
+            throw DatasetError(QStringLiteral("O comando não tem uma marca \"?\" para cada um dos seus %1 valores; nada foi "
+                                              "executado.")
+                                   .arg(binds.size()));
         stmt = numbered;
         for (qsizetype i = 0; i < binds.size(); ++i) {
             bool isNull = false;
