@@ -221,14 +221,46 @@ private:
                 v.sqldata = reinterpret_cast<char *>(&m_blobs[size_t(i)]);
                 continue;
             }
-            if (t.size() > 32765) throw DatasetError(QStringLiteral("Valor de parâmetro longo demais para o comando."));
             const int base = v.sqltype & ~1;
+            if (comoData(b, base, &t)) {
+                v.sqltype = short(base | 1);
+                v.sqlscale = 0;
+                v.sqllen = short(t.size());
+                v.sqldata = t.data();
+                continue;
+            }
+            if (t.size() > 32765) throw DatasetError(QStringLiteral("Valor de parâmetro longo demais para o comando."));
             if (base != SQL_TEXT && base != SQL_VARYING) v.sqlsubtype = 4;  // UTF8
             v.sqltype = short(SQL_TEXT | 1);
             v.sqlscale = 0;
             v.sqllen = short(t.size());
             v.sqldata = t.data();
         }
+    }
+
+    // A date, time or time stamp bound to a parameter of one of those types, in the
+    // server's own form (days from 1858-11-17, ten-thousandths of a second): the text of a
+    // moment does not convert to a date, nor a date's to a time stamp's every form.
+    static bool comoData(const QVariant &b, int Tipo, QByteArray *t)
+    {
+        const int k = b.typeId();
+        if ((k != QMetaType::QDate && k != QMetaType::QDateTime && k != QMetaType::QTime) ||
+            (Tipo != SQL_TYPE_DATE && Tipo != SQL_TYPE_TIME && Tipo != SQL_TIMESTAMP))
+            return false;
+        const QDateTime m = k == QMetaType::QDate   ? QDateTime(b.toDate(), QTime(0, 0))
+                            : k == QMetaType::QTime ? QDateTime(QDate(1858, 11, 17), b.toTime())
+                                                    : b.toDateTime().toLocalTime();
+        const ISC_DATE dia = ISC_DATE(QDate(1858, 11, 17).daysTo(m.date()));
+        const ISC_TIME hora = ISC_TIME(m.time().msecsSinceStartOfDay()) * 10;
+        if (Tipo == SQL_TYPE_DATE)
+            *t = QByteArray(reinterpret_cast<const char *>(&dia), sizeof dia);
+        else if (Tipo == SQL_TYPE_TIME)
+            *t = QByteArray(reinterpret_cast<const char *>(&hora), sizeof hora);
+        else {
+            ISC_TIMESTAMP ts{dia, hora};
+            *t = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
+        }
+        return true;
     }
 
     // A bound value's text; false for an invalid date or time (bound as a null).

@@ -21,6 +21,7 @@
 #include "tests/tools/ferramentas.h"
 #include "tests/tools/hostis.h"
 #include "tools/qvdconfi.h"
+#include "tools/qvumetadados.h"
 #include "tools/qvusenha.h"
 
 #include <QDir>
@@ -631,6 +632,82 @@ private slots:
                 QCOMPARE(estado(), sequenciaAntes);
             }
         }
+    }
+
+    // A function with a parameter: its parameter row keeps ":" and the name in NOMCPO. The
+    // editor saves the table, the login's cache keeps the row in the user's copy, and the
+    // import takes a folder that holds it, on the three servers.
+    void parametroDeFuncao_data() { servidores_data(); }
+    void parametroDeFuncao()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::test::Rascunho r(s, QStringLiteral("textosql_param"));
+        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
+        const QString p = r.Prefixo;
+        const QString insere = QStringLiteral("INSERT INTO %1OX_LAY (CODTAB, CODGRU, SEQUEN, NOMUSU, NOMCPO, EXPRES, TIPCPO, "
+                                              "TAMCPO, NUMDEC, TIPDAD, TIPFIL, TOTALIZADO, TIP_LGPD) VALUES ('PED', '01', %2, "
+                                              "'%3', '%4', '%5', 'F', 12, 2, 'N', 'I', 'T', 'D')")
+                                   .arg(p);
+        QVERIFY2(r.Roda({insere.arg(QStringLiteral("900"), QStringLiteral("Valor~Mínimo"), QStringLiteral("VALMIN"),
+                                    QStringLiteral("COALESCE(PED.VALTOT, :MINIMO)")),
+                         insere.arg(QStringLiteral("910"), QStringLiteral("Mínimo"), QStringLiteral(":MINIMO"),
+                                    QStringLiteral(":MINIMO"))}),
+                 qPrintable(r.Erro));
+        const TCodigoDialeto dialeto = ombrix::test::dialectCode(s);
+        {
+        TSessaoFerramenta sessao(QStringLiteral("t_textosql_param"));
+        sessao.SetValores(p, true);
+        QCOMPARE(sessao.Entra(r.Entrada()), TResultadoSenha::Ok);
+        // Mendrel: nothing to refuse in the table.
+        {
+            TdmQVConfig d(sessao);
+            d.AbreTabela(QStringLiteral("PED"));
+            QCOMPARE(d.TextosSqlRecusados(), QStringList());
+        }
+        // The login's cache: no row left out, the parameter row in the copy.
+        {
+            CacheDeTeste c(sessao.NomeConexao(), dialeto, p);
+            QVERIFY(c.cache.TrataCache());
+            QCOMPARE(c.cache.TextosRecusados, QStringList());
+            QStringList nomes;
+            ombrix::dataset::Dataset &lay = *c.dm.Cache.tb_LayOut;
+            for (int i = 0; i < lay.rowCount(); ++i)
+                if (lay.text(i, lay.fieldIndex(QStringLiteral("CODTAB"))).trimmed() == u"PED")
+                    nomes << lay.text(i, lay.fieldIndex(QStringLiteral("NOMCPO"))).trimmed();
+            QVERIFY2(nomes.contains(QStringLiteral(":MINIMO")) && nomes.contains(QStringLiteral("VALMIN")),
+                     qPrintable(nomes.join(u',')));
+        }
+        }
+        // Tarnel: the folder with the row comes back whole (on Firebird through an
+        // attachment of its own, as the import changes a definition the others hold).
+        QTemporaryDir pasta;
+        QString erro;
+        const QString endereco = r.Entrada().Servidor;
+        const auto abre = [&](const QString &nome) {
+            return s == Server::Firebird
+                       ? ombrix::test::openServer(s, nome, &erro, false, endereco.mid(endereco.indexOf(QLatin1Char('/')) + 1))
+                       : ombrix::test::openServer(s, nome, &erro, true);
+        };
+        {
+            QSqlDatabase exporta = abre(QStringLiteral("t_textosql_param_exp"));
+            QVERIFY2(exporta.isOpen(), qPrintable(erro));
+            QVERIFY2(ExportaMetadados(exporta, p, pasta.path(), &erro), qPrintable(erro));
+            exporta.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("t_textosql_param_exp"));
+        {
+            QSqlDatabase importa = abre(QStringLiteral("t_textosql_param_imp"));
+            QVERIFY2(importa.isOpen(), qPrintable(erro));
+            // the tables the export leaves out go, as the administrator agrees
+            const auto res = ImportaMetadados(importa, dialeto, p, pasta.path(), {}, [](const QString &) { return true; });
+            importa.close();
+            QVERIFY2(res.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(res.Mensagem));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("t_textosql_param_imp"));
+        QVERIFY(!ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_LAY"), QStringLiteral(" WHERE NOMCPO = ':MINIMO'"))
+                     .isEmpty());
     }
 };
 
