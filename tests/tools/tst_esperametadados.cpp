@@ -111,6 +111,29 @@ QMap<QString, QByteArray> arquivos(const QString &pasta)
     return r;
 }
 
+// Starts the child of a case on the scratch place: it logs in and says "pronto".
+void iniciaFilho(QProcess &filho, ombrix::test::Rascunho &r, const QString &modo, const QString &pasta)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    const TEntradaSenha e = r.Entrada();
+    env.insert(QStringLiteral("OMBRIX_TST_FILHO"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("T_MODO"), modo);
+    env.insert(QStringLiteral("T_PASTA"), pasta);
+    env.insert(QStringLiteral("T_PREFIXO"), r.Prefixo);
+    env.insert(QStringLiteral("T_FONTE"), e.Fonte);
+    env.insert(QStringLiteral("T_SERVIDOR"), e.Servidor);
+    env.insert(QStringLiteral("T_USUARIO"), e.Usuario);
+    env.insert(QStringLiteral("T_SENHA"), e.Senha);
+    filho.setProcessEnvironment(env);
+    filho.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
+    // Every wait of the case has a limit of its own, together far below the test's.
+    QVERIFY2(ombrix::test::esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
+             "the child did not log in within a minute");
+    QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
+}
+
 } // namespace
 
 class TstEsperaMetadados : public QObject
@@ -166,24 +189,9 @@ private slots:
         antes.insert(QStringLiteral("OX_USU"), ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_USU")));
 
         QProcess filho;
-        auto env = QProcessEnvironment::systemEnvironment();
-        const TEntradaSenha e = r.Entrada();
-        env.insert(QStringLiteral("OMBRIX_TST_FILHO"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("T_MODO"), modo);
-        env.insert(QStringLiteral("T_PASTA"), pasta.path());
-        env.insert(QStringLiteral("T_PREFIXO"), p);
-        env.insert(QStringLiteral("T_FONTE"), e.Fonte);
-        env.insert(QStringLiteral("T_SERVIDOR"), e.Servidor);
-        env.insert(QStringLiteral("T_USUARIO"), e.Usuario);
-        env.insert(QStringLiteral("T_SENHA"), e.Senha);
-        filho.setProcessEnvironment(env);
-        filho.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
-        // Every wait of the case has a limit of its own, together far below the test's.
-        QVERIFY2(ombrix::test::esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
-                 "the child did not log in within a minute");
-        QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
+        iniciaFilho(filho, r, modo, pasta.path());
+        if (QTest::currentTestFailed())
+            return;
 
         // Another session holds a row of OX_USU (user save), of OX_ARQ (import, dictionary save) or
         // the whole table (export).
@@ -272,23 +280,10 @@ private slots:
             antes.insert(QLatin1String(t), ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(t)));
 
         QProcess filho;
-        auto env = QProcessEnvironment::systemEnvironment();
+        iniciaFilho(filho, r, QStringLiteral("importa"), pasta.path());
+        if (QTest::currentTestFailed())
+            return;
         const TEntradaSenha e = r.Entrada();
-        env.insert(QStringLiteral("OMBRIX_TST_FILHO"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("T_MODO"), QStringLiteral("importa"));
-        env.insert(QStringLiteral("T_PASTA"), pasta.path());
-        env.insert(QStringLiteral("T_PREFIXO"), p);
-        env.insert(QStringLiteral("T_FONTE"), e.Fonte);
-        env.insert(QStringLiteral("T_SERVIDOR"), e.Servidor);
-        env.insert(QStringLiteral("T_USUARIO"), e.Usuario);
-        env.insert(QStringLiteral("T_SENHA"), e.Senha);
-        filho.setProcessEnvironment(env);
-        filho.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
-        QVERIFY2(ombrix::test::esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
-                 "the child did not log in within a minute");
-        QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
         filho.write("\n");
         filho.closeWriteChannel();
         // Once the child writes the domain rows (its statement seen by the server), the signal.

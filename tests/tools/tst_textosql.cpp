@@ -17,6 +17,7 @@
 #include "platform/dataset/comandosql.h"
 #include "platform/dataset/sqlfill.h"
 #include "platform/interaction.h"
+#include "tests/common/programa.h"
 #include "tests/common/testdb.h"
 #include "tests/tools/ferramentas.h"
 #include "tests/tools/hostis.h"
@@ -24,10 +25,12 @@
 #include "tools/qvumetadados.h"
 #include "tools/qvusenha.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -679,6 +682,59 @@ private slots:
             QVERIFY2(nomes.contains(QStringLiteral(":MINIMO")) && nomes.contains(QStringLiteral("VALMIN")),
                      qPrintable(nomes.join(u',')));
         }
+        }
+        // ombrix_consulta: the function with its parameter's value, as ANA asks for it, on
+        // the scratch dictionary (PostgreSQL: first on the search path; MariaDB and
+        // Firebird: the scratch database, the orders there too).
+        {
+            const auto par = ombrix::test::serverParams(s);
+            const QString esquema = p.chopped(p.isEmpty() ? 0 : 1);
+            QString endereco = QStringLiteral("%1:%2/%3").arg(par.host).arg(par.port).arg(par.database);
+            const QByteArray digesto =
+                QCryptographicHash::hash("Ana#2026", QCryptographicHash::Md5).toHex().toUpper();
+            QVERIFY2(r.Roda({QStringLiteral("ALTER TABLE %1OX_USU ADD CSENHA %2")
+                                 .arg(p, s == Server::Firebird ? QStringLiteral("VARCHAR(32)") : QStringLiteral("CHAR(32)")),
+                             QStringLiteral("UPDATE %1OX_USU SET CSENHA = '%2' WHERE APEUSU = 'ANA'")
+                                 .arg(p, QString::fromLatin1(digesto))}),
+                     qPrintable(r.Erro));
+            if (s == Server::Firebird) {
+                QVERIFY2(r.Roda({QStringLiteral("CREATE TABLE PEDIDOS (NUMPED INTEGER, VALTOT NUMERIC(12,2))"),
+                                 QStringLiteral("INSERT INTO PEDIDOS VALUES (1, 10.5)"),
+                                 QStringLiteral("INSERT INTO PEDIDOS VALUES (2, NULL)")}),
+                         qPrintable(r.Erro));
+                const QString e = r.Entrada().Servidor;
+                endereco = QStringLiteral("%1:%2/%3").arg(par.host).arg(par.port).arg(e.mid(e.indexOf(QLatin1Char('/')) + 1));
+            } else if (s == Server::MariaDB) {
+                QVERIFY2(r.Roda({QStringLiteral("CREATE VIEW %1PEDIDOS AS SELECT * FROM ombrix.PEDIDOS").arg(p)}),
+                         qPrintable(r.Erro));
+                endereco = QStringLiteral("%1:%2/%3").arg(par.host).arg(par.port).arg(esquema);
+            } else {
+                qputenv("PGOPTIONS", QStringLiteral("-c search_path=%1,ombrix").arg(esquema).toUtf8());
+            }
+            QTemporaryDir casa;
+            qputenv("OMBRIX_HOME", casa.path().toUtf8());
+            qputenv("OMBRIX_SENHA", "Ana#2026");
+            const teste::Execucao x = teste::execute(
+                QStringLiteral(OMBRIX_CONSULTA),
+                {QStringLiteral("--tipo"), ombrix::test::loginKind(s), QStringLiteral("--endereco"), endereco,
+                 QStringLiteral("--usuario-banco"), par.user, QStringLiteral("--senha-banco"), par.password,
+                 QStringLiteral("--usuario"), QStringLiteral("ANA"), QStringLiteral("--fonte"), QStringLiteral("PED"),
+                 QStringLiteral("--campo"), QStringLiteral("PED.NUMPED"), QStringLiteral("--campo"), QStringLiteral("PED.VALMIN"),
+                 QStringLiteral("--filtro"), QStringLiteral("PED.:MINIMO"), QStringLiteral("1"), QStringLiteral("5")});
+            qunsetenv("OMBRIX_SENHA");
+            qunsetenv("PGOPTIONS");
+            qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+            QVERIFY2(x.codigo == 0, qPrintable(x.saida + x.erros));
+            // the parameter's value in the function's expression
+            QVERIFY2(x.saida.contains(QRegularExpression(QStringLiteral("COALESCE\\(PED\\.VALTOT, '?5'?\\)"))),
+                     qPrintable(x.saida.left(400)));
+            // the rows: an order without a total shows the parameter's value
+            QSqlQuery q(r.Db);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1PEDIDOS WHERE VALTOT IS NULL")
+                               .arg(s == Server::Firebird ? QString() : QStringLiteral("ombrix."))) &&
+                    q.next());
+            if (q.value(0).toInt() > 0)
+                QVERIFY2(x.saida.contains(QRegularExpression(QStringLiteral("\t5([.,]0+)?\n"))), qPrintable(x.saida));
         }
         // Tarnel: the folder with the row comes back whole (on Firebird through an
         // attachment of its own, as the import changes a definition the others hold).
