@@ -1,5 +1,6 @@
 #include "tools/qvudiare.h"
 
+#include "core/qvuesperabanco.h"
 #include "platform/dataset/sqlfill.h"
 #include "platform/erro.h"
 
@@ -10,10 +11,19 @@ namespace {
 const QString FIM = QStringLiteral(" \r\n");
 
 // A statement of the run: its rows (platform/dataset/sqlfill.h: one statement, in a
-// read-only transaction of its own). Throws ombrix::Erro with the server's message.
+// read-only transaction of its own), watched: a stored text that runs for long is cut after
+// a minute, and at once by the end signal (core/qvuesperabanco.h). Throws ombrix::Erro
+// with the server's message.
 void executa(ombrix::dataset::Dataset &d, QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
-    ombrix::dataset::openQuery(d, db, sql, valores);
+    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, 60);
+    try {
+        ombrix::dataset::openQuery(d, db, sql, valores);
+    } catch (const ombrix::Erro &e) {
+        if (espera.Interrompida())
+            throw ombrix::Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), ombrix::TipoErro::Cancelado);
+        throw;
+    }
 }
 
 // A dictionary query: its rows, each as the values of the named columns. Throws on error.
