@@ -426,7 +426,7 @@ void TCacheMetadados::recusaLinhas(const QString &Tabela, Dataset &Dados)
         const QStringList motivos = RecusasLinhaDicionario(Tabela, [&](const QString &c) {
             const int f = int(nomes.indexOf(c));
             return f < 0 || Dados.isNull(r, f) ? QString() : Dados.text(r, f);
-        });
+        }, Contexto.codigo());
         if (motivos.isEmpty())
             continue;
         for (const QString &m : motivos)
@@ -523,7 +523,8 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
              {std::tuple{"OX_LAY", coluna, "NOMCPO", l.NOMCPO}, std::tuple{"OX_LAY", coluna, "ARQLIS", l.ARQLIS},
               std::tuple{"OX_LAY", coluna, "DESLIS", l.DESLIS}, std::tuple{"OX_LAY", coluna, "CODLIS", l.CODLIS},
               std::tuple{"OX_ARQ", lista, "PATH", l.PATH}, std::tuple{"OX_ARQ", lista, "FILBAS", l.FILBAS}})
-            if (const QString m = RecusaTextoSQLDicionario(QString::fromLatin1(tabela), linha, QString::fromLatin1(campo), valor);
+            if (const QString m = RecusaTextoSQLDicionario(QString::fromLatin1(tabela), linha, QString::fromLatin1(campo), valor,
+                                                           Contexto.codigo());
                 !m.isEmpty())
                 motivos << m;
         if (motivos.isEmpty())

@@ -218,7 +218,7 @@ QString ChaveListaVariavel(TCodigoDialeto Dialeto, const QString &ARQLIS, const 
         QString c = cod.mid(p, f - p);
         c.remove(QStringLiteral("(+)"));
         // A key column is a column's name, written as it is into the key's expression.
-        if (!c.isEmpty() && !ProblemaTextoSQLDicionario(c, TTipoTextoSQL::Nome).isEmpty())
+        if (!c.isEmpty() && !ProblemaTextoSQLDicionario(c, TTipoTextoSQL::Nome, Dialeto).isEmpty())
             return {};
         if (!c.isEmpty())
             colunas << c;
@@ -256,14 +256,14 @@ TSelectDominios MontaSelectDominios(TCodigoDialeto Dialeto, const QList<TLinhaLi
         const QString filtro = removeSemCaixa(l.FILBAS, rtrim(l.ARQLIS) + QLatin1Char('.')).trimmed();
         // The texts as the statement takes them, their qualifiers gone: each is still what
         // its column holds (removing a qualifier must not make a comment mark or a quote).
-        const QString problema = !ProblemaTextoSQLDicionario(descricao, TTipoTextoSQL::Expressao).isEmpty()
+        const QString problema = !ProblemaTextoSQLDicionario(descricao, TTipoTextoSQL::Expressao, Dialeto).isEmpty()
                                      ? QStringLiteral("descrição (DESLIS sem o qualificador): ") +
-                                           ProblemaTextoSQLDicionario(descricao, TTipoTextoSQL::Expressao)
-                                 : !ProblemaTextoSQLDicionario(filtro, TTipoTextoSQL::Condicao).isEmpty()
+                                           ProblemaTextoSQLDicionario(descricao, TTipoTextoSQL::Expressao, Dialeto)
+                                 : !ProblemaTextoSQLDicionario(filtro, TTipoTextoSQL::Condicao, Dialeto).isEmpty()
                                      ? QStringLiteral("filtro da tabela (FILBAS sem o qualificador): ") +
-                                           ProblemaTextoSQLDicionario(filtro, TTipoTextoSQL::Condicao)
-                                 : !ProblemaTextoSQLDicionario(l.PATH, TTipoTextoSQL::Caminho).isEmpty()
-                                     ? QStringLiteral("tabela (PATH): ") + ProblemaTextoSQLDicionario(l.PATH, TTipoTextoSQL::Caminho)
+                                           ProblemaTextoSQLDicionario(filtro, TTipoTextoSQL::Condicao, Dialeto)
+                                 : !ProblemaTextoSQLDicionario(l.PATH, TTipoTextoSQL::Caminho, Dialeto).isEmpty()
+                                     ? QStringLiteral("tabela (PATH): ") + ProblemaTextoSQLDicionario(l.PATH, TTipoTextoSQL::Caminho, Dialeto)
                                      : QString();
         if (chave.isEmpty() || descricao.isEmpty() || l.PATH.trimmed().isEmpty() || !problema.isEmpty()) {
             r.Ignoradas << QStringLiteral("%1 (tabela %2, campo %3): %4")

@@ -2,7 +2,6 @@
 
 #include "core/qvucache_sql.h"
 #include "core/qvufnger_dialeto.h"
-#include "platform/dataset/comandosql.h"
 #include "platform/dataset/sqlfill.h"
 
 #include <QSqlError>
@@ -33,7 +32,6 @@ void TQueryServidor::Fecha() { Dados().close(); }
 int TQueryServidor::ExecSQL()
 {
     QSqlQuery q(Conexao());
-    ExigeUmComando(q.driver(), SQL);
     if (!q.prepare(SQL))
         throw DatasetError(q.lastError().text());
     for (int i = 0; i < Parametros.size(); ++i)

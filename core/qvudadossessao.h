@@ -32,12 +32,15 @@ public:
 
     // The dataset that receives the rows: the provider's client dataset, or the query's own.
     ombrix::dataset::Dataset &Dados() { return m_destino ? *m_destino : m_proprio; }
-    // Runs BeforeOpen and the statement, and opens the dataset with its rows. Throws
-    // ombrix::dataset::DatasetError with the server's message.
+    // Runs BeforeOpen and the statement, and opens the dataset with its rows: the reads of
+    // the login, the cache and the value lists, whose statements carry the dictionary's
+    // texts, run as every such statement (platform/dataset/sqlfill.h: one statement, in a
+    // read-only transaction). Throws ombrix::dataset::DatasetError with the server's message.
     void Abre();
     void Fecha();
     bool Ativa() { return Dados().isActive(); }
-    // Runs a statement without rows; the number of rows changed.
+    // Runs one of the suite's own writes (a statement without rows, in the caller's
+    // transaction); the number of rows changed.
     int ExecSQL();
     QSqlDatabase Conexao() const;
 

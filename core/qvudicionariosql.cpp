@@ -1,86 +1,23 @@
 #include "core/qvudicionariosql.h"
 
+#include "core/qvufnger_dialeto_leitura.h"
 #include "platform/dataset/comandosql.h"
 
 #include <QSet>
 
 using ombrix::dataset::RegrasSQL;
-using ombrix::dataset::TodasRegrasSQL;
 using ombrix::dataset::TPalavraSQL;
 using ombrix::dataset::TVarreduraSQL;
 using ombrix::dataset::VarreSQL;
 
 namespace {
 
-// Tables no dictionary text may read: the users' table (its passwords), and PostgreSQL's
-// statistics, which show the most common values of any table's columns.
-const QSet<QString> &tabelasProibidas()
+// The function of a record that a name calls: an exact name or one of a family.
+bool funcaoProibida(const TLeituraDialetoSQL &L, const QString &Nome)
 {
-    static const QSet<QString> t{QStringLiteral("OX_USU"),      QStringLiteral("PG_STATS"),
-                                 QStringLiteral("PG_STATISTIC"), QStringLiteral("PG_STATS_EXT"),
-                                 QStringLiteral("PG_STATS_EXT_EXPRS"), QStringLiteral("PG_STATISTIC_EXT_DATA")};
-    return t;
-}
-
-// The servers' functions that end sessions, read or write files, wait, change the server's
-// state or run a statement given as a text (which no check of the text could see).
-const QSet<QString> &funcoesProibidas()
-{
-    static const QSet<QString> f{
-        // PostgreSQL
-        QStringLiteral("PG_TERMINATE_BACKEND"), QStringLiteral("PG_CANCEL_BACKEND"), QStringLiteral("PG_SLEEP"),
-        QStringLiteral("PG_SLEEP_FOR"), QStringLiteral("PG_SLEEP_UNTIL"), QStringLiteral("PG_READ_FILE"),
-        QStringLiteral("PG_READ_BINARY_FILE"), QStringLiteral("PG_STAT_FILE"), QStringLiteral("PG_RELOAD_CONF"),
-        QStringLiteral("PG_ROTATE_LOGFILE"), QStringLiteral("PG_PROMOTE"), QStringLiteral("PG_SWITCH_WAL"),
-        QStringLiteral("PG_NOTIFY"), QStringLiteral("PG_DROP_REPLICATION_SLOT"), QStringLiteral("PG_START_BACKUP"),
-        QStringLiteral("PG_STOP_BACKUP"), QStringLiteral("PG_BACKUP_START"), QStringLiteral("PG_BACKUP_STOP"),
-        QStringLiteral("PG_IMPORT_SYSTEM_COLLATIONS"), QStringLiteral("SET_CONFIG"), QStringLiteral("SETVAL"),
-        QStringLiteral("NEXTVAL"), QStringLiteral("LOREAD"), QStringLiteral("LOWRITE"),
-        // MariaDB
-        QStringLiteral("SLEEP"), QStringLiteral("BENCHMARK"), QStringLiteral("GET_LOCK"), QStringLiteral("RELEASE_LOCK"),
-        QStringLiteral("RELEASE_ALL_LOCKS"), QStringLiteral("MASTER_POS_WAIT"), QStringLiteral("MASTER_GTID_WAIT"),
-        QStringLiteral("LOAD_FILE"), QStringLiteral("SYS_EXEC"), QStringLiteral("SYS_EVAL"),
-        // Firebird
-        QStringLiteral("GEN_ID"), QStringLiteral("RDB$SET_CONTEXT"),
-        // SQL Server
-        QStringLiteral("OPENROWSET"), QStringLiteral("OPENDATASOURCE"), QStringLiteral("OPENQUERY"),
-    };
-    return f;
-}
-
-// Families of such functions, by the beginning of their names.
-const QStringList &prefixosProibidos()
-{
-    static const QStringList p{
-        // PostgreSQL: large objects, other servers, locks, directory listings, the admin
-        // pack, replication, statistics resets and the statements run from a text.
-        QStringLiteral("LO_"), QStringLiteral("DBLINK"), QStringLiteral("PG_ADVISORY_"), QStringLiteral("PG_TRY_ADVISORY_"),
-        QStringLiteral("PG_LS_"), QStringLiteral("PG_FILE_"), QStringLiteral("PG_LOGICAL_"), QStringLiteral("PG_REPLICATION_"),
-        QStringLiteral("PG_CREATE_"), QStringLiteral("PG_STAT_RESET"), QStringLiteral("PG_WAL_REPLAY_"),
-        QStringLiteral("QUERY_TO_XML"), QStringLiteral("CURSOR_TO_XML"), QStringLiteral("TABLE_TO_XML"),
-        QStringLiteral("SCHEMA_TO_XML"), QStringLiteral("DATABASE_TO_XML"),
-        // SQL Server's extended procedures
-        QStringLiteral("XP_"),
-    };
-    return p;
-}
-
-// Oracle's packages of the same kinds: named at all, they are refused.
-const QSet<QString> &pacotesProibidos()
-{
-    static const QSet<QString> p{QStringLiteral("DBMS_LOCK"),     QStringLiteral("DBMS_SESSION"), QStringLiteral("DBMS_PIPE"),
-                                 QStringLiteral("DBMS_ALERT"),    QStringLiteral("DBMS_XMLGEN"),  QStringLiteral("DBMS_XMLQUERY"),
-                                 QStringLiteral("DBMS_SQL"),      QStringLiteral("DBMS_SCHEDULER"), QStringLiteral("DBMS_JOB"),
-                                 QStringLiteral("UTL_FILE"),      QStringLiteral("UTL_HTTP"),     QStringLiteral("UTL_TCP"),
-                                 QStringLiteral("UTL_SMTP"),      QStringLiteral("UTL_INADDR"),   QStringLiteral("HTTPURITYPE")};
-    return p;
-}
-
-bool funcaoProibida(const QString &Nome)
-{
-    if (funcoesProibidas().contains(Nome))
+    if (L.Funcoes.contains(Nome))
         return true;
-    for (const QString &p : prefixosProibidos())
+    for (const QString &p : L.Prefixos)
         if (Nome.startsWith(p))
             return true;
     return false;
@@ -117,58 +54,127 @@ bool ehNomeQualificado(const QString &t)
     return true;
 }
 
-// Names separated by commas, blanks around each; one list a line; blank lines stand.
-bool ehListaNomes(const QString &t)
+// A table's code as a qualifier of a key column ("C-1.ID"): what the code column takes,
+// without blanks, quotes, points or commas.
+bool ehCodigoTabela(const QString &t, TCodigoDialeto Dialeto)
+{
+    if (t.isEmpty() || !std::all_of(t.cbegin(), t.cend(), [](QChar c) { return letraOuDigito(c) || c == u'$' || c == u'-'; }))
+        return false;
+    return ProblemaTextoSQLDicionario(t, TTipoTextoSQL::Expressao, Dialeto).isEmpty();
+}
+
+// Names separated by commas, blanks around each; one list a line; blank lines stand. A
+// name may be qualified by a table's code.
+bool ehListaNomes(const QString &t, TCodigoDialeto Dialeto)
 {
     QString s = t;
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &linha : s.split(QLatin1Char('\n'))) {
         if (linha.trimmed().isEmpty())
             continue;
-        for (const QString &item : linha.split(QLatin1Char(',')))
-            if (!ehNomeQualificado(item.trimmed()))
+        for (const QString &bruto : linha.split(QLatin1Char(','))) {
+            const QString item = bruto.trimmed();
+            if (ehNomeQualificado(item))
+                continue;
+            const qsizetype ponto = item.indexOf(QLatin1Char('.'));
+            if (ponto < 0 || !ehCodigoTabela(item.left(ponto), Dialeto) || !ehNomeQualificado(item.mid(ponto + 1)))
                 return false;
+        }
     }
     return true;
 }
 
-// A table's path: names (or folder names of letters, digits and "_") separated by ".",
-// "\", "/" or ":", nothing else.
-bool ehCaminho(const QString &t)
+// The marks that quote a name on the server: "..." (MariaDB: `...`; SQL Server also [...]).
+QList<std::pair<QChar, QChar>> aspasDeNome(TCodigoDialeto Dialeto)
 {
+    switch (Dialeto) {
+    case TCodigoDialeto::MySQL: return {{u'`', u'`'}};
+    case TCodigoDialeto::SQLServer: return {{u'"', u'"'}, {u'[', u']'}};
+    default: return {{u'"', u'"'}};
+    }
+}
+
+// A table's path: names separated by "." (each a name, or a name between the server's
+// quotes, the closing quote doubled inside: "Pedidos 2024", "vendas"."clientes"), a folder
+// in front (names of letters, digits, "_" and blanks, separated by "\", "/" or ":").
+bool ehCaminho(const QString &t, TCodigoDialeto Dialeto)
+{
+    const QList<std::pair<QChar, QChar>> aspas = aspasDeNome(Dialeto);
+    const qsizetype n = t.size();
     QString segmento;
-    const auto fecha = [&segmento] {
-        const bool ok = segmento.isEmpty() || ehNome(segmento) ||
-                        std::all_of(segmento.cbegin(), segmento.cend(), [](QChar c) { return letraOuDigito(c); });
+    bool citado = false;
+    const auto fecha = [&](QChar separador) {
+        const bool pasta = separador == u'\\' || separador == u'/' || separador == u':';
+        const QString nome = segmento;
+        const bool ok = citado ? !pasta || separador == QChar()
+                      : nome.isEmpty() || ehNome(nome) ||
+                            (std::all_of(nome.cbegin(), nome.cend(), [pasta](QChar c) { return letraOuDigito(c) || (pasta && c == u' '); }) &&
+                             nome.trimmed() == nome);
         segmento.clear();
+        citado = false;
         return ok;
     };
-    for (const QChar c : t) {
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = t[i];
+        if (segmento.isEmpty() && !citado) {
+            const auto abre = std::find_if(aspas.cbegin(), aspas.cend(), [c](const auto &a) { return a.first == c; });
+            if (abre != aspas.cend()) {
+                const QChar fim = abre->second;
+                qsizetype j = i + 1;
+                QString nome;
+                for (; j < n; ++j) {
+                    if (t[j] == fim) {
+                        if (j + 1 < n && t[j + 1] == fim) {
+                            nome += fim;
+                            ++j;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (t[j].category() == QChar::Other_Control)
+                        return false;
+                    nome += t[j];
+                }
+                if (j >= n || nome.trimmed().isEmpty())
+                    return false;  // not closed, or nothing inside
+                segmento = nome;
+                citado = true;
+                i = j;
+                continue;
+            }
+        }
         if (c == u'.' || c == u'\\' || c == u'/' || c == u':') {
-            if (!fecha())
+            if (!fecha(c))
                 return false;
         } else {
+            if (citado)
+                return false;  // something glued to a quoted name
             segmento += c;
         }
     }
-    return fecha();
+    return fecha(QChar());
 }
 
 QString textoTipo(TTipoTextoSQL Tipo)
 {
     switch (Tipo) {
     case TTipoTextoSQL::Nome: return QStringLiteral("não é um nome (uma letra ou \"_\" seguida de letras, dígitos, \"_\" ou \"$\")");
+    case TTipoTextoSQL::NomeCampo:
+        return QStringLiteral("não é um nome (uma letra ou \"_\" seguida de letras, dígitos, \"_\" ou \"$\"; num parâmetro "
+                              "de função, \":\" antes do nome)");
     case TTipoTextoSQL::ListaNomes:
         return QStringLiteral("não é uma lista de nomes de colunas separados por vírgulas (um nome pode vir qualificado: "
                               "TAB.COLUNA)");
     case TTipoTextoSQL::Caminho:
-        return QStringLiteral("não é o caminho de uma tabela (nomes separados por \".\", \"\\\" ou \"/\", sem brancos)");
+        return QStringLiteral("não é o caminho de uma tabela (nomes, entre as aspas de nomes do servidor se preciso, "
+                              "separados por \".\"; uma pasta na frente, com \"\\\" ou \"/\")");
     default: return {};
     }
 }
 
-// The refusal of one reading of the text (by one server's rules); empty when it passes.
-QString problemaDaLeitura(const TVarreduraSQL &v, RegrasSQL Regras, bool ConjuntosPermitidos)
+// The refusal of one reading of the text (by the rules of the server of L); empty when it
+// passes.
+QString problemaDaLeitura(const TVarreduraSQL &v, const TLeituraDialetoSQL &L, bool ConjuntosPermitidos)
 {
     if (v.NomeComEscapes)
         return QStringLiteral("um nome escrito com escapes (U&\"...\"), que não mostra o que nomeia");
@@ -176,31 +182,23 @@ QString problemaDaLeitura(const TVarreduraSQL &v, RegrasSQL Regras, bool Conjunt
         return QStringLiteral("um parêntese fechado que o texto não abriu");
     if (v.ProfundidadeFinal > 0)
         return QStringLiteral("um parêntese aberto que o texto não fecha");
+    // A sequence's next value moves the sequence on for every row read.
+    if (const QString s = ombrix::dataset::ProximoValorDeSequencia(v); !s.isEmpty())
+        return QStringLiteral("o próximo valor de uma sequência (%1), que muda o estado do servidor a cada linha lida").arg(s);
     for (qsizetype i = 0; i < v.Palavras.size(); ++i) {
         const TPalavraSQL &p = v.Palavras[i];
         const QString nome = p.Texto.toUpper();
-        // A sequence's next value moves the sequence on for every row read: Firebird's,
-        // MariaDB's and SQL Server's NEXT VALUE FOR, Oracle's SEQ.NEXTVAL.
-        const auto palavraSolta = [&v](qsizetype j, QLatin1StringView w) {
-            return j < v.Palavras.size() && !v.Palavras[j].Citada && v.Palavras[j].Texto.compare(w, Qt::CaseInsensitive) == 0;
-        };
-        if (!p.Citada && ((nome == u"NEXT" && palavraSolta(i + 1, QLatin1StringView("VALUE")) &&
-                           palavraSolta(i + 2, QLatin1StringView("FOR"))) ||
-                          nome == u"NEXTVAL"))
-            return QStringLiteral("o próximo valor de uma sequência (%1), que muda o estado do servidor a cada linha lida")
-                .arg(nome == u"NEXTVAL" ? p.Texto : QStringLiteral("NEXT VALUE FOR"));
-        if (tabelasProibidas().contains(nome))
-            return nome == u"OX_USU"
-                       ? QStringLiteral("a tabela de usuários OX_USU (fora de aspas), que nenhum texto do dicionário pode ler")
-                       : QStringLiteral("as estatísticas do PostgreSQL (%1), que mostram valores das tabelas").arg(p.Texto);
-        if (pacotesProibidos().contains(nome) || (p.AntesDeParentese && funcaoProibida(nome)))
-            return QStringLiteral("a função %1, administrativa, de arquivo ou de espera do servidor, que um texto do "
-                                  "dicionário não pode chamar")
+        if (nome == u"OX_USU")
+            return QStringLiteral("a tabela de usuários OX_USU (fora de aspas), que nenhum texto do dicionário pode ler");
+        if (L.Catalogos.contains(nome))
+            return QStringLiteral("o catálogo %1, que mostra valores das tabelas ou comandos de outras sessões").arg(p.Texto);
+        if (L.Pacotes.contains(nome) || (p.AntesDeParentese && funcaoProibida(L, nome)))
+            return QStringLiteral("a função %1, administrativa, de arquivo ou de espera do servidor ou que roda um comando "
+                                  "dado como texto, que um texto do dicionário não pode chamar")
                 .arg(p.Texto);
         if (!ConjuntosPermitidos && !p.Citada && p.Profundidade == 0 && operadoresConjunto().contains(nome))
             return QStringLiteral("o operador de conjuntos %1 fora de parênteses, que faria da consulta outra").arg(p.Texto);
     }
-    Q_UNUSED(Regras);
     return {};
 }
 
@@ -224,7 +222,7 @@ const QList<TColunaSQLDicionario> &ColunasSQLDicionario()
                           {"SUBSQL", T::Consulta},
                           {"ID_UNI", T::ListaNomes}});
         tabela("OX_SQL", {{"REL_ON", T::Condicao}, {"RELON_DES", T::Condicao}, {"FILTRO", T::Condicao}, {"PROPOR", T::Expressao}});
-        tabela("OX_LAY", {{"NOMCPO", T::Nome},
+        tabela("OX_LAY", {{"NOMCPO", T::NomeCampo},
                           {"ARQLIS", T::Nome},
                           {"EXPRES", T::Expressao},
                           {"CODLIS", T::Condicao},
@@ -262,7 +260,7 @@ QString LinhaDicionario(const QString &Tabela, const std::function<QString(const
     return QStringLiteral("tabela ") + v("CODTAB");
 }
 
-QString ProblemaTextoSQLDicionario(const QString &Texto, TTipoTextoSQL Tipo)
+QString ProblemaTextoSQLDicionario(const QString &Texto, TTipoTextoSQL Tipo, TCodigoDialeto Dialeto)
 {
     if (Texto.trimmed().isEmpty())
         return {};
@@ -274,10 +272,14 @@ QString ProblemaTextoSQLDicionario(const QString &Texto, TTipoTextoSQL Tipo)
     }
     // A name, a list of names and a path are what they are, blanks around them aside.
     const QString forma = Tipo == TTipoTextoSQL::ListaNomes ? Texto : Texto.trimmed();
-    if ((Tipo == TTipoTextoSQL::Nome && !ehNome(forma)) || (Tipo == TTipoTextoSQL::ListaNomes && !ehListaNomes(forma)) ||
-        (Tipo == TTipoTextoSQL::Caminho && !ehCaminho(forma)))
+    const bool parametro = Tipo == TTipoTextoSQL::NomeCampo && forma.startsWith(QLatin1Char(':'));
+    if ((Tipo == TTipoTextoSQL::Nome && !ehNome(forma)) ||
+        (Tipo == TTipoTextoSQL::NomeCampo && !ehNome(parametro ? forma.mid(1) : forma)) ||
+        (Tipo == TTipoTextoSQL::ListaNomes && !ehListaNomes(forma, Dialeto)) ||
+        (Tipo == TTipoTextoSQL::Caminho && !ehCaminho(forma, Dialeto)))
         return textoTipo(Tipo);
-    if (const QString p = ombrix::dataset::ProblemaFragmentoSQL(Texto); !p.isEmpty())
+    const TLeituraDialetoSQL &leitura = LeituraDialetoSQL(Dialeto);
+    if (const QString p = ombrix::dataset::ProblemaFragmentoSQL(Texto, leitura.Regras); !p.isEmpty())
         return p;
     // A sub-select stands between the statement's own parentheses: its set operators stay
     // inside them.
@@ -289,25 +291,26 @@ QString ProblemaTextoSQLDicionario(const QString &Texto, TTipoTextoSQL Tipo)
         leituras << QString(Texto).remove(QStringLiteral("(+)"));
     for (const QString &t : std::as_const(leituras)) {
         if (t != Texto)
-            if (const QString p = ombrix::dataset::ProblemaFragmentoSQL(t); !p.isEmpty())
+            if (const QString p = ombrix::dataset::ProblemaFragmentoSQL(t, leitura.Regras); !p.isEmpty())
                 return p + QStringLiteral(" (sem as marcas \"(+)\")");
-        for (const RegrasSQL r : TodasRegrasSQL())
-            if (const QString p = problemaDaLeitura(VarreSQL(t, r), r, conjuntos); !p.isEmpty())
+        for (const RegrasSQL r : leitura.Regras)
+            if (const QString p = problemaDaLeitura(VarreSQL(t, r), leitura, conjuntos); !p.isEmpty())
                 return p;
     }
     return {};
 }
 
 QString RecusaTextoSQLDicionario(const QString &Tabela, const QString &Linha, const QString &Coluna,
-                                 const QString &Texto)
+                                 const QString &Texto, TCodigoDialeto Dialeto)
 {
-    const QString problema = ProblemaTextoSQLDicionario(Texto, TipoTextoSQLDicionario(Tabela, Coluna));
+    const QString problema = ProblemaTextoSQLDicionario(Texto, TipoTextoSQLDicionario(Tabela, Coluna), Dialeto);
     if (problema.isEmpty())
         return {};
     return QStringLiteral("%1.%2 (%3): %4").arg(Tabela, Coluna, Linha, problema);
 }
 
-QStringList RecusasLinhaDicionario(const QString &Tabela, const std::function<QString(const QString &Coluna)> &Valor)
+QStringList RecusasLinhaDicionario(const QString &Tabela, const std::function<QString(const QString &Coluna)> &Valor,
+                                   TCodigoDialeto Dialeto)
 {
     QStringList r;
     QString linha;
@@ -319,7 +322,7 @@ QStringList RecusasLinhaDicionario(const QString &Tabela, const std::function<QS
             continue;
         if (linha.isEmpty())
             linha = LinhaDicionario(Tabela, Valor);
-        if (const QString m = RecusaTextoSQLDicionario(Tabela, linha, c.Coluna, texto); !m.isEmpty())
+        if (const QString m = RecusaTextoSQLDicionario(Tabela, linha, c.Coluna, texto, Dialeto); !m.isEmpty())
             r << m;
     }
     return r;
@@ -330,6 +333,7 @@ QString TituloRecusasSQLDicionario()
     return QStringLiteral("Textos SQL do dicionário recusados: cada um entra num comando como parte dele e não pode ter "
                           "\";\", comentários (--, /* */, #), aspas ou parênteses abertos, operadores de conjuntos (UNION, "
                           "INTERSECT, EXCEPT, MINUS) fora de parênteses, a tabela de usuários OX_USU, funções "
-                          "administrativas, de arquivo ou de espera do servidor nem o próximo valor de uma sequência; um nome, uma lista de nomes ou um caminho "
-                          "de tabela não pode ter outra coisa.");
+                          "administrativas, de arquivo ou de espera do servidor ou que rodam um comando dado como texto, "
+                          "catálogos de comandos de outras sessões nem o próximo valor de uma sequência (lidos como o "
+                          "servidor em uso lê); um nome, uma lista de nomes ou um caminho de tabela não pode ter outra coisa.");
 }

@@ -3,18 +3,26 @@
 // expressions, sub-selects, names, key lists, table paths): each must be a piece of one
 // statement that does no more than its column says. The import tool, the dictionary editor
 // and the metadata cache refuse, by this one check, a text that
-//  - read by any server's rules (core: platform/dataset/comandosql.h), holds a statement
-//    separator, a comment mark or an open quote;
+//  - read by the rules of the server in use (the installation's, or at an import the
+//    target's: core/qvufnger_dialeto_leitura.h; a server of no known kind by every
+//    server's rules), holds a statement separator, a comment mark or an open quote;
 //  - opens or closes parentheses it does not close or open, or holds a set operator
 //    (UNION, INTERSECT, EXCEPT, MINUS) outside parentheses, so that it could turn its
 //    query into another;
 //  - names the users' table OX_USU outside quotes (the passwords live there; the
 //    dictionary may describe the suite's other tables, such as the run log OX_HND);
-//  - calls one of the servers' administrative, file or waiting functions (PostgreSQL
-//    pg_sleep, pg_terminate_backend, lo_..., MariaDB SLEEP, BENCHMARK, Firebird GEN_ID, ...)
-//    or names a PostgreSQL name written by escapes (U&"...");
+//  - calls one of that server's administrative, file or waiting functions, or one that runs
+//    a statement given as a text (PostgreSQL pg_sleep, lo_..., ts_stat, query_to_xml,
+//    MariaDB SLEEP, Firebird GEN_ID, Oracle's DBMS_SQL, SQL Server's OPENROWSET, ...), names
+//    a catalog that shows other sessions' statements or any table's values
+//    (pg_stat_activity, PROCESSLIST, MON$STATEMENTS, V$SQL, pg_stats), the next value of a
+//    sequence, or a PostgreSQL name written by escapes (U&"...");
 //  - in a column that holds a name, a list of names or a table path, is anything else.
-// The statements put each condition between parentheses of their own.
+// The statements put each condition between parentheses of their own. Whatever the check
+// misses never runs as a second statement nor writes: the suite sends such statements one
+// at a time in read-only transactions (platform/dataset/sqlfill.h).
+#include "core/qvufnger_dialeto.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,9 +33,12 @@ enum class TTipoTextoSQL {
     Condicao,  // a condition (WHERE, ON): base filter, join rule, relation filter, list key
     Expressao, // a value: a column's expression, a proportion, a list's description
     Consulta,  // a sub-select that stands in a FROM between parentheses
-    Nome,      // one name: a column's physical name, a list table's code
-    ListaNomes, // names separated by commas (qualified or not), one list a line: key columns
-    Caminho,   // a table's path: names separated by ".", "\" or "/" (a folder in front)
+    Nome,      // one name: a list table's code, an installation's own column
+    NomeCampo, // a column's name, or ":" and a name (a function's parameter row)
+    ListaNomes, // names separated by commas (qualified, also by a table's code, or not), one
+                // list a line: key columns
+    Caminho,   // a table's path: names (quoted as the server quotes names, or not) separated
+               // by ".", a folder in front ("\" or "/")
     Pasta,     // a table's alias, which only as a folder (it holds a "\") goes in front of its path
 };
 
@@ -48,16 +59,18 @@ TTipoTextoSQL TipoTextoSQLDicionario(const QString &Tabela, const QString &Colun
 // "tabela CLI, coluna NOMCLI"), from its key columns' values.
 QString LinhaDicionario(const QString &Tabela, const std::function<QString(const QString &Coluna)> &Valor);
 
-// Why a text of the given kind is unfit; empty when it is fit (an empty text is).
-QString ProblemaTextoSQLDicionario(const QString &Texto, TTipoTextoSQL Tipo);
+// Why a text of the given kind is unfit on the server of the dialect; empty when it is fit
+// (an empty text is).
+QString ProblemaTextoSQLDicionario(const QString &Texto, TTipoTextoSQL Tipo, TCodigoDialeto Dialeto);
 
 // The refusal of one text, naming the table, the row (its key as the user knows it) and
 // the column; empty when the text is fit. The column's kind comes from the list.
 QString RecusaTextoSQLDicionario(const QString &Tabela, const QString &Linha, const QString &Coluna,
-                                 const QString &Texto);
+                                 const QString &Texto, TCodigoDialeto Dialeto);
 
 // The refusals of one row: Valor gives each column's text (a column the row lacks: empty).
-QStringList RecusasLinhaDicionario(const QString &Tabela, const std::function<QString(const QString &Coluna)> &Valor);
+QStringList RecusasLinhaDicionario(const QString &Tabela, const std::function<QString(const QString &Coluna)> &Valor,
+                                   TCodigoDialeto Dialeto);
 
 // The heading over a list of refusals.
 QString TituloRecusasSQLDicionario();

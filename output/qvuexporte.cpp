@@ -10,6 +10,7 @@
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/rows.h"
 #include "platform/dataset/sqlitebind.h"
+#include "platform/sinais.h"
 #include "platform/transactionguard.h"
 
 #include <QFile>
@@ -261,6 +262,11 @@ void exporteBD(Dataset &Dados, const QString &Tabela, const QSqlDatabase &Banco,
     const DatasetRows linhas(Dados);
     QHash<QString, QSqlQuery> comandos;
     Resultado.Registros = insiraLinhas(linhas, alvo, [&](const QString &sql, const QList<int> &campos, qint64 linha) {
+        // The end signal stops the rows between two of them: the caller's transaction keeps
+        // none (a statement's own wait only cuts a statement that waits).
+        if (ombrix::EncerramentoPorSinalPedido())
+            throw ombrix::Erro(QStringLiteral("O programa foi encerrado antes do fim do trabalho."),
+                               ombrix::TipoErro::Cancelado);
         auto it = comandos.find(sql);
         if (it == comandos.end()) {
             QSqlQuery q(Banco);

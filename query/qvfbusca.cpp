@@ -11,6 +11,8 @@
 #include "query/qvucondicoes.h"
 #include "query/qvufiltros.h"
 #include "query/qvufiltroresultado.h"
+#include "query/qvufragmentosql.h"
+#include "platform/dataset/sqlfill.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,9 +24,6 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -322,41 +321,48 @@ bool TfrmBusca::Pesquise()
     m_modelo->clear();
     lb_Limite->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QSqlQuery q(Conexao);
-    q.setForwardOnly(true);
     bool ok = false;
     QString erro;
-    try {
-        const TComandoSQL cmd = sql.Comando();
-        ok = q.prepare(cmd.Texto);
-        for (const QVariant &v : cmd.Parametros)
-            q.addBindValue(v);
-        ok = ok && q.exec();
-        if (!ok)
-            erro = q.lastError().text();
-    } catch (const ombrix::Erro &e) {
-        erro = e.mensagem();
-    }
     int linhas = 0;
     bool cortado = false;
-    if (ok) {
-        m_modelo->setColumnCount(int(m_consulta.Titulos.size()));
-        for (int i = 0; i < m_consulta.Titulos.size(); ++i)
-            m_modelo->setHeaderData(i, Qt::Horizontal, QString(m_consulta.Titulos[i]).replace(QLatin1Char('~'), QLatin1Char(' ')));
-        while (q.next()) {
+    // The rows up to the limit go to the grid; the rest are read in batches and dropped,
+    // only to know that there were more.
+    const auto acrescenta = [&](const ombrix::dataset::Dataset &d) {
+        for (int r = 0; r < d.rowCount(); ++r) {
             if (linhas == LimiteRegistros) {
                 cortado = true;
-                break;
+                return;
             }
             QList<QStandardItem *> itens;
             for (int i = 0; i < m_consulta.Campos.size(); ++i) {
-                auto *it = new QStandardItem(q.value(i).toString());
-                it->setData(q.value(i), Qt::UserRole);
+                const QVariant v = i < d.fieldCount() && !d.isNull(r, i) ? d.value(r, i) : QVariant();
+                auto *it = new QStandardItem(v.toString());
+                it->setData(v, Qt::UserRole);
                 itens << it;
             }
             m_modelo->appendRow(itens);
             ++linhas;
         }
+    };
+    m_modelo->setColumnCount(int(m_consulta.Titulos.size()));
+    for (int i = 0; i < m_consulta.Titulos.size(); ++i)
+        m_modelo->setHeaderData(i, Qt::Horizontal, QString(m_consulta.Titulos[i]).replace(QLatin1Char('~'), QLatin1Char(' ')));
+    try {
+        ombrix::dataset::Dataset d;
+        ombrix::dataset::RowBatches lotes;
+        lotes.rows = std::max(1, LimiteRegistros);
+        lotes.take = [&](ombrix::dataset::Dataset &lote) {
+            acrescenta(lote);
+            return true;
+        };
+        LeiaFragmento(d, Conexao, sql, &lotes);
+        acrescenta(d);
+        ok = true;
+    } catch (const ombrix::Erro &e) {
+        erro = e.mensagem();
+        m_modelo->clear();
+        linhas = 0;
+        cortado = false;
     }
     QApplication::restoreOverrideCursor();
     Notebook->setCurrentIndex(0);

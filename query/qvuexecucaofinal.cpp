@@ -6,7 +6,6 @@
 #include "query/qvuassistente.h"
 #include "query/qvuordem.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -16,9 +15,9 @@ void totalABC(TConsultaMontada &Montada, const TExecucaoConsulta &E, const TCont
 {
     GravaLog(QStringLiteral("FimGroups - Montando SQL total ABC"));
     GravaLog(Montada.SqlTotalABC.Literal(Ctx));
-    QSqlQuery q(E.Conexao);
-    ExecutaFragmento(q, Montada.SqlTotalABC);
-    const double total = q.next() ? q.value(0).toDouble() : 0;
+    ombrix::dataset::Dataset linhas;
+    LeiaFragmento(linhas, E.Conexao, Montada.SqlTotalABC);
+    const double total = linhas.rowCount() > 0 && linhas.fieldCount() > 0 ? linhas.value(0, 0).toDouble() : 0;
     if (total == 0) {
         GravaLog(QStringLiteral("Erro interno: Valor total do ABC é igual à zero."));
         throw ombrix::Erro(TextoTotalZeroABC());

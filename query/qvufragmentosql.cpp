@@ -1,6 +1,6 @@
 #include "query/qvufragmentosql.h"
 
-#include "platform/dataset/comandosql.h"
+#include "platform/dataset/sqlfill.h"
 #include "platform/erro.h"
 
 #include <QHash>
@@ -106,12 +106,6 @@ void percorreMarcas(const QString &t, FTexto &&texto, FValor &&valor)
 }
 
 [[noreturn]] void recusa(const QString &Motivo) { throw Erro(Motivo, TipoErro::Banco); }
-
-QString textoErro(const QSqlError &e, const QString &Padrao)
-{
-    const QString t = e.text().trimmed();
-    return t.isEmpty() ? Padrao : t;
-}
 
 } // namespace
 
@@ -238,25 +232,15 @@ TFragmentoSQL SubstituiParametros(const TFragmentoSQL &Texto, const QList<TSubst
     return r;
 }
 
-void PreparaFragmento(QSqlQuery &Consulta, const TFragmentoSQL &Fragmento, TPrecisaoNumerica Precisao)
+void LeiaFragmento(ombrix::dataset::Dataset &Dados, const QSqlDatabase &Conexao, const TFragmentoSQL &Fragmento,
+                   const ombrix::dataset::RowBatches *Lotes)
 {
     const TComandoSQL c = Fragmento.Comando();
-    Consulta.setForwardOnly(true);
-    // The policy takes effect with the next prepare().
-    if (Precisao == TPrecisaoNumerica::Alta)
-        Consulta.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    ombrix::dataset::ExigeUmComando(Consulta.driver(), c.Texto);
-    if (!Consulta.prepare(c.Texto))
-        recusa(textoErro(Consulta.lastError(), QStringLiteral("Erro ao preparar o comando SQL.")));
-    for (const QVariant &v : c.Parametros)
-        Consulta.addBindValue(v);
-}
-
-void ExecutaFragmento(QSqlQuery &Consulta, const TFragmentoSQL &Fragmento, TPrecisaoNumerica Precisao)
-{
-    PreparaFragmento(Consulta, Fragmento, Precisao);
-    if (!Consulta.exec())
-        recusa(textoErro(Consulta.lastError(), QStringLiteral("Erro ao executar o comando SQL.")));
+    try {
+        ombrix::dataset::openQuery(Dados, Conexao, c.Texto, c.Parametros, false, nullptr, Lotes);
+    } catch (const Erro &e) {
+        recusa(e.mensagem().trimmed().isEmpty() ? QStringLiteral("Erro ao executar o comando SQL.") : e.mensagem());
+    }
 }
 
 void DefineConsulta(TPedidoConsulta &Pedido, const TFragmentoSQL &Fragmento)

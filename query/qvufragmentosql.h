@@ -11,16 +11,18 @@
 // markers of the right one.
 //
 // Two passes end a fragment:
-//  - Comando(): the text for QSqlQuery::prepare(), markers turned into "?" in text order,
-//    and the values bound to them in that order (a marker used twice binds its value
-//    twice; an exact number, TNumeroSQL, binds its text). ExecutaFragmento / PreparaFragmento run it; DefineConsulta hands it to the
-//    query runner.
+//  - Comando(): the statement's text, markers turned into "?" in text order, and the
+//    values bound to them in that order (a marker used twice binds its value twice; an
+//    exact number, TNumeroSQL, binds its text). LeiaFragmento runs it; DefineConsulta hands
+//    it to the query runner.
 //  - Literal(): the text with the values written as literals of the session's dialect
 //    (LiteralSQL: quotes doubled, backslashes as they are, dates as the filter
 //    conditions write them), for text that is shown or stored ("Última SQL", logs,
 //    exports). Never executed.
 #include "core/qvucontexto.h"
 #include "core/qvuexecconsulta.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/sqlfill.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -81,19 +83,12 @@ struct TSubstituicao {
 // "::" casts stay as they are; tokens without an entry are kept.
 TFragmentoSQL SubstituiParametros(const TFragmentoSQL &Texto, const QList<TSubstituicao> &Lista);
 
-// How numeric columns come back.
-enum class TPrecisaoNumerica {
-    Padrao, // the driver's default: NUMERIC/DECIMAL as double
-    Alta,   // QSql::HighPrecision: exact texts
-};
-
-// Prepares a forward-only query for the fragment and binds its values (always prepared,
-// also without values). Throws ombrix::Erro (Banco) with the reason: Comando()'s
-// refusals, or the driver's message when prepare() fails.
-void PreparaFragmento(QSqlQuery &Consulta, const TFragmentoSQL &Fragmento,
-                      TPrecisaoNumerica Precisao = TPrecisaoNumerica::Padrao);
-// PreparaFragmento and exec(); the server's message as ombrix::Erro (Banco) on failure.
-void ExecutaFragmento(QSqlQuery &Consulta, const TFragmentoSQL &Fragmento,
-                      TPrecisaoNumerica Precisao = TPrecisaoNumerica::Padrao);
+// Runs the fragment's statement (its values bound) and reads its rows into Dados, as every
+// statement of the dictionary's or the user's texts runs (platform/dataset/sqlfill.h: one
+// statement, read-only; exact decimals). Throws ombrix::Erro (Banco) with the reason:
+// Comando()'s refusals, or the server's message. Lotes: the rows handed over in batches
+// as they are read (platform/dataset/sqlfill.h, RowBatches).
+void LeiaFragmento(ombrix::dataset::Dataset &Dados, const QSqlDatabase &Conexao, const TFragmentoSQL &Fragmento,
+                   const ombrix::dataset::RowBatches *Lotes = nullptr);
 // The statement of a query runner request (its text and values), through Comando().
 void DefineConsulta(TPedidoConsulta &Pedido, const TFragmentoSQL &Fragmento);

@@ -626,7 +626,7 @@ void TdmQVConfig::Salva()
 QStringList TdmQVConfig::TextosSqlRecusados()
 {
     QStringList r;
-    const auto confere = [&r](Rows &rows, const QString &tabela) {
+    const auto confere = [&r, this](Rows &rows, const QString &tabela) {
         if (!rows.isOpen())
             return;
         const QString campo = rows.filterField(), valor = rows.filterValue();
@@ -639,7 +639,7 @@ QStringList TdmQVConfig::TextosSqlRecusados()
             for (const QString &c : ColunasSQLDicionario(tabela))
                 // SUBSQL is shown, never written, by the editor
                 if (c != u"SUBSQL" && rows.fieldIndex(c) >= 0)
-                    if (const QString m = RecusaTextoSQLDicionario(tabela, linha, c, rows.text(i, c)); !m.isEmpty())
+                    if (const QString m = RecusaTextoSQLDicionario(tabela, linha, c, rows.text(i, c), Dialeto()); !m.isEmpty())
                         r << m;
         }
         if (!campo.isEmpty())
@@ -748,7 +748,7 @@ void TdmQVConfig::Duplica(const QString &Origem, const QString &Destino)
     // The new code stands in the copies' texts as their qualifier: it is checked as the
     // editor's OK checks a code.
     if (const QString m = RecusaTextoSQLDicionario(QStringLiteral("OX_ARQ"), QStringLiteral("tabela ") + Destino.trimmed(),
-                                                   QStringLiteral("CODTAB"), Destino.trimmed());
+                                                   QStringLiteral("CODTAB"), Destino.trimmed(), Dialeto());
         !m.isEmpty())
         throw ombrix::Erro(TituloRecusasSQLDicionario() + QStringLiteral("\r\n") + m);
     QSqlDatabase db = Conexao();

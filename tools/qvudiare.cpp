@@ -1,74 +1,48 @@
 #include "tools/qvudiare.h"
 
-#include "platform/dataset/comandosql.h"
+#include "core/qvuesperabanco.h"
+#include "platform/dataset/sqlfill.h"
 #include "platform/erro.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
 const QString FIM = QStringLiteral(" \r\n");
 
-QString textoErro(const QSqlError &e)
+// A statement of the run: its rows (platform/dataset/sqlfill.h: one statement, in a
+// read-only transaction of its own), watched: a stored text that runs for long is cut after
+// a minute, and at once by the end signal (core/qvuesperabanco.h). Throws ombrix::Erro
+// with the server's message.
+void executa(ombrix::dataset::Dataset &d, QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
+    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, 60);
+    try {
+        ombrix::dataset::openQuery(d, db, sql, valores);
+    } catch (const ombrix::Erro &e) {
+        if (espera.Interrompida())
+            throw ombrix::Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), ombrix::TipoErro::Cancelado);
+        throw;
+    }
 }
 
 // A dictionary query: its rows, each as the values of the named columns. Throws on error.
 QList<QStringList> le(QSqlDatabase db, const QString &sql, const QStringList &colunas, const QVariantList &valores = {})
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw ombrix::Erro(textoErro(q.lastError()));
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw ombrix::Erro(textoErro(q.lastError()));
+    ombrix::dataset::Dataset d;
+    executa(d, db, sql, valores);
+    QList<int> campos;
+    for (const QString &c : colunas)
+        campos << d.fieldIndex(c);
     QList<QStringList> linhas;
-    while (q.next()) {
+    for (int r = 0; r < d.rowCount(); ++r) {
         QStringList l;
-        for (const QString &c : colunas)
-            l << q.value(c).toString();
+        for (const int f : std::as_const(campos))
+            l << (f < 0 || d.isNull(r, f) ? QString() : d.value(r, f).toString());
         linhas << l;
     }
     return linhas;
 }
-
-// The run's transaction: read-only where the server allows it, always rolled back.
-class Transacao
-{
-public:
-    Transacao(QSqlDatabase db, TCodigoDialeto d) : m_db(db), m_pg(d == TCodigoDialeto::PostgreSQL)
-    {
-        QSqlQuery q(m_db);
-        if (d == TCodigoDialeto::MySQL)
-            q.exec(QStringLiteral("SET TRANSACTION READ ONLY"));  // applies to the next transaction
-        m_aberta = m_db.transaction();
-        if (!m_aberta && d == TCodigoDialeto::MySQL)
-            q.exec(QStringLiteral("SET TRANSACTION READ WRITE"));  // not left for the next one
-        if (m_aberta && m_pg) {
-            q.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
-            q.exec(QStringLiteral("SET LOCAL statement_timeout = 60000"));
-        }
-    }
-    ~Transacao()
-    {
-        if (m_aberta)
-            m_db.rollback();
-    }
-    // Savepoints are needed (and possible) only inside PostgreSQL's transaction.
-    bool Savepoints() const { return m_aberta && m_pg; }
-
-private:
-    QSqlDatabase m_db;
-    bool m_pg;
-    bool m_aberta = false;
-};
 
 } // namespace
 
@@ -175,49 +149,27 @@ int TDiagnostico::Total(const Opcoes &o) const
 
 bool TDiagnostico::testa(const QString &sql, QString *erro)
 {
-    // The tested texts come from the dictionary: one statement each.
+    // The tested texts come from the dictionary: one statement each, read-only.
     try {
-        ombrix::dataset::ExigeUmComando(m_db.driver(), sql);
+        ombrix::dataset::Dataset d;
+        executa(d, m_db, sql);
+        return true;
     } catch (const ombrix::Erro &e) {
         if (erro)
-            *erro = e.mensagem();
+            *erro = e.mensagem().trimmed();
         return false;
     }
-    const bool sp = m_savepoints;
-    QSqlQuery controle(m_db);
-    if (sp)
-        controle.exec(QStringLiteral("SAVEPOINT OX_DIAGNOSTICO"));
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    const bool ok = q.prepare(sql) && q.exec();
-    if (!ok && erro)
-        *erro = textoErro(q.lastError());
-    q.finish();
-    // The savepoint is rolled back while the statement still exists, so that its release
-    // by the driver runs in a usable transaction.
-    if (sp)
-        controle.exec(ok ? QStringLiteral("RELEASE SAVEPOINT OX_DIAGNOSTICO")
-                         : QStringLiteral("ROLLBACK TO SAVEPOINT OX_DIAGNOSTICO"));
-    return ok;
 }
 
 QStringList TDiagnostico::leOpcional(const QString &sql, const QString &coluna, const QVariantList &valores)
 {
-    QSqlQuery controle(m_db);
-    if (m_savepoints)
-        controle.exec(QStringLiteral("SAVEPOINT OX_DIAGNOSTICO"));
     QStringList l;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    while (ok && q.next())
-        l << q.value(coluna).toString().trimmed();
-    q.finish();
-    if (m_savepoints)
-        controle.exec(ok ? QStringLiteral("RELEASE SAVEPOINT OX_DIAGNOSTICO") : QStringLiteral("ROLLBACK TO SAVEPOINT OX_DIAGNOSTICO"));
+    try {
+        for (const QStringList &linha : le(m_db, sql, {coluna}, valores))
+            l << linha.first().trimmed();
+    } catch (const ombrix::Erro &) {
+        // the table is optional
+    }
     return l;
 }
 
@@ -226,8 +178,6 @@ TDiagnostico::Fim TDiagnostico::Executa(const Opcoes &o, const std::function<voi
 {
     const auto cancelado = [&] { return Cancelado && Cancelado(); };
     const QString tabela = o.Tabela.trimmed();
-    Transacao transacao(m_db, m_dialeto);
-    m_savepoints = transacao.Savepoints();
 
     const QList<QStringList> arquivos =
         le(m_db,
@@ -272,14 +222,11 @@ TDiagnostico::Fim TDiagnostico::Executa(const Opcoes &o, const std::function<voi
                 return Fim::Cancelado;
             if (!examinadas.contains(path.trimmed())) {
                 examinadas << path.trimmed();
-                QSqlQuery q(m_db);
-                q.setForwardOnly(true);
-                if (!q.prepare(SqlDocumentacao(path)) || !q.exec())
-                    throw ombrix::Erro(textoErro(q.lastError()));
-                const QSqlRecord r = q.record();
-                for (int i = 0; i < r.count(); ++i)
-                    if (!documentadas.contains(r.fieldName(i), Qt::CaseInsensitive))
-                        Achado(LinhaColunaNaoDocumentada(r.fieldName(i), path));
+                ombrix::dataset::Dataset r;
+                executa(r, m_db, SqlDocumentacao(path));
+                for (int i = 0; i < r.fieldCount(); ++i)
+                    if (!documentadas.contains(r.field(i).name, Qt::CaseInsensitive))
+                        Achado(LinhaColunaNaoDocumentada(r.field(i).name, path));
             }
         }
 

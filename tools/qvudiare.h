@@ -5,11 +5,10 @@
 // physical column is documented and that the join conditions of its relations run. Each
 // finding is one line of the report, ending in " \r\n".
 //
-// Nothing is written: the whole run is one transaction that is rolled back at the end,
-// read-only where the server allows it (PostgreSQL, MariaDB), and every test is one
-// prepared statement, so a stored text can never run a second statement. On PostgreSQL a
-// failing statement aborts the transaction, so each test runs under a savepoint that is
-// rolled back after a failure: the later tests see the database as the earlier ones did.
+// Nothing is written: every statement of the run, the tests of the stored texts too, runs
+// as the suite runs the dictionary's texts (platform/dataset/sqlfill.h): one statement, in
+// a read-only transaction of its own, so a stored text can never run a second statement
+// nor write; a failing test leaves nothing behind for the later ones.
 //
 // The dictionary tables are read with the schema prefix; the physical tables are named as
 // the dictionary has them, as the workstation runs them: each under its table code as
@@ -81,5 +80,4 @@ private:
     QSqlDatabase m_db;
     QString m_prefixo;
     TCodigoDialeto m_dialeto;
-    bool m_savepoints = false;
 };

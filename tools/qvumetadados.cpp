@@ -280,7 +280,7 @@ QStringList colunasExigidas(const QString &Tabela)
 
 // The SQL texts of the exchange tables that no statement may take, each naming its table,
 // row and column.
-QStringList textosSqlRecusados(const QHash<QString, TTabela> &troca)
+QStringList textosSqlRecusados(const QHash<QString, TTabela> &troca, TCodigoDialeto Dialeto)
 {
     QStringList r;
     for (const TColunaSQLDicionario &c : ColunasSQLDicionario()) {
@@ -298,7 +298,7 @@ QStringList textosSqlRecusados(const QHash<QString, TTabela> &troca)
                 const int j = t.colunas.indexOf(k);
                 return j < 0 ? QString() : l.at(j).toString();
             });
-            const QString m = RecusaTextoSQLDicionario(c.Tabela, linha, c.Coluna, l.at(i).toString());
+            const QString m = RecusaTextoSQLDicionario(c.Tabela, linha, c.Coluna, l.at(i).toString(), Dialeto);
             if (!m.isEmpty())
                 r << m;
         }
@@ -377,8 +377,13 @@ void preenchaConjunto(const TTabela &Tabela, ombrix::dataset::Dataset &Dados)
         Dados.addField(Field(Tabela.colunas.at(c), k));
     }
     Dados.reserveRows(int(Tabela.linhas.size()));
-    for (const QVariantList &l : Tabela.linhas)
+    qsizetype n = 0;
+    for (const QVariantList &l : Tabela.linhas) {
+        // a large table is not copied past the end signal
+        if (++n % 4096 == 0 && ombrix::EncerramentoPorSinalPedido())
+            throw TFalhaSql(QStringLiteral("O programa foi encerrado antes do fim do trabalho."));
         Dados.appendRow(l);
+    }
     Dados.open();
 }
 
@@ -718,7 +723,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
 
     // The folder's filters, join rules and expressions go into statements: each must stay a
     // piece of one.
-    QStringList recusados = textosSqlRecusados(troca);
+    QStringList recusados = textosSqlRecusados(troca, Dialeto);
     // The installation's own columns come back as columns of the dictionary (their names as
     // the columns' expressions): they are checked too.
     {
@@ -729,7 +734,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 const QString codtab = q.value(0).toString(), nomcpo = q.value(1).toString();
                 recusados << RecusasLinhaDicionario(QStringLiteral("TP_LAY"), [&](const QString &c) {
                     return c == u"CODTAB" ? codtab : c == u"NOMCPO" ? nomcpo : QString();
-                });
+                }, Dialeto);
             }
     }
     if (!recusados.isEmpty()) {

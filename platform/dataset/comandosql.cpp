@@ -13,16 +13,26 @@ namespace {
 
 bool letraDeNome(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
+// PostgreSQL's names and dollar tags: ASCII letters, "_", digits (not first) and "$" (not
+// in a tag), and every character beyond ASCII, whatever it is (the server reads the bytes
+// of a multi-byte character as letters).
+bool letraPg(QChar c, bool Digitos = true)
+{
+    const char16_t u = c.unicode();
+    return u >= 0x80 || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' ||
+           (Digitos && ((u >= u'0' && u <= u'9') || u == u'$'));
+}
+
 // The end of a "$tag$" quote that opens at i, or -1 when none opens there.
 qsizetype fimDolar(const QString &t, qsizetype i, bool *aberta)
 {
     const qsizetype n = t.size();
-    if (i > 0 && letraDeNome(t[i - 1]))
-        return -1;
+    if (i > 0 && letraPg(t[i - 1]))
+        return -1;  // part of a name (A$B$)
     qsizetype j = i + 1;
-    if (j < n && t[j].isDigit())
+    if (j < n && t[j] != u'$' && !letraPg(t[j], false))
         return -1;  // $1: a parameter
-    while (j < n && letraDeNome(t[j]) && t[j] != u'$')
+    while (j < n && t[j] != u'$' && letraPg(t[j]))
         ++j;
     if (j >= n || t[j] != u'$')
         return -1;
@@ -77,11 +87,17 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
 {
     TVarreduraSQL v;
     const bool pg = Regras == RegrasSQL::PostgreSQL;
-    const bool oracle = Regras == RegrasSQL::Oracle;
     const bool mariadb = Regras == RegrasSQL::BarraInvertida;
+    const bool sqlserver = Regras == RegrasSQL::SQLServer;
     // "#" starts a comment and `...` is a name only for MariaDB (read by the plain rules too).
-    const bool cerquilha = !pg && !oracle;
-    const bool crase = !pg && !oracle;
+    const bool cerquilha = Regras == RegrasSQL::Padrao || mariadb;
+    const bool crase = cerquilha;
+    // q'c...c' quotes: Oracle and Firebird.
+    const bool aspasQ = Regras == RegrasSQL::Oracle || Regras == RegrasSQL::Firebird;
+    // Comments inside comments: PostgreSQL and SQL Server.
+    const bool aninhados = pg || sqlserver;
+    // The characters of a name: PostgreSQL and MariaDB take any character beyond ASCII.
+    const auto nome = [pg, mariadb](QChar c) { return pg || mariadb ? letraPg(c) : letraDeNome(c); };
     const qsizetype n = t.size();
     int profundidade = 0;
     auto comentario = [&v](qsizetype i, const char *marca) {
@@ -157,7 +173,7 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
             while (i < n && nivel > 0) {
                 const QChar a = t[i];
                 const QChar b = i + 1 < n ? t[i + 1] : QChar();
-                if (pg && a == u'/' && b == u'*') {
+                if (aninhados && a == u'/' && b == u'*') {
                     ++nivel;
                     i += 2;
                 } else if (a == u'*' && b == u'/') {
@@ -185,8 +201,8 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
             ++i;
             continue;
         }
-        // Oracle's q'c...c'
-        if (oracle && (c == u'q' || c == u'Q') && prox == u'\'' && (i == 0 || !letraDeNome(t[i - 1]) ||
+        // Oracle's and Firebird's q'c...c'
+        if (aspasQ && (c == u'q' || c == u'Q') && prox == u'\'' && (i == 0 || !letraDeNome(t[i - 1]) ||
                                                                     ((t[i - 1] == u'n' || t[i - 1] == u'N') &&
                                                                      (i < 2 || !letraDeNome(t[i - 2]))))) {
             if (i + 2 >= n) {
@@ -206,28 +222,29 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
         }
         if (c == u'\'' || (c == u'"' && mariadb)) {
             const bool barra = mariadb || (pg && c == u'\'' && i > 0 && (t[i - 1] == u'E' || t[i - 1] == u'e') &&
-                                           (i < 2 || !letraDeNome(t[i - 2])));
+                                           (i < 2 || !letraPg(t[i - 2])));
             bool fechou = false;
             i = fimAspas(i, c, barra, &fechou);
             if (!fechou)
                 v.AspasAbertas = true;
             continue;
         }
-        if (c == u'"' || (c == u'`' && crase)) {
+        if (c == u'"' || (c == u'`' && crase) || (c == u'[' && sqlserver)) {
             // PostgreSQL's U&"..." names a thing by escapes.
             if (pg && i >= 2 && t[i - 1] == u'&' && (t[i - 2] == u'U' || t[i - 2] == u'u') &&
-                (i < 3 || !letraDeNome(t[i - 3])))
+                (i < 3 || !letraPg(t[i - 3])))
                 v.NomeComEscapes = true;
             bool fechou = false;
             const qsizetype inicio = i;
-            i = fimAspas(i, c, false, &fechou);
+            const QChar fecho = c == u'[' ? QChar(u']') : c;
+            i = fimAspas(i, fecho, false, &fechou);
             if (!fechou) {
                 v.AspasAbertas = true;
                 continue;
             }
-            QString nome = t.mid(inicio + 1, i - inicio - 2);
-            nome.replace(QString(2, c), QString(c));
-            palavra(nome, inicio, i, true);
+            QString citado = t.mid(inicio + 1, i - inicio - 2);
+            citado.replace(QString(2, fecho), QString(fecho));
+            palavra(citado, inicio, i, true);
             continue;
         }
         if (pg && c == u'$') {
@@ -236,9 +253,9 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
                 continue;
             }
         }
-        if (letraDeNome(c) && c != u'$') {
+        if (nome(c) && c != u'$') {
             qsizetype fim = i;
-            while (fim < n && letraDeNome(t[fim]))
+            while (fim < n && nome(t[fim]))
                 ++fim;
             qsizetype inicio = i;
             // A number glued to a word is two words for some servers ("1UNION").
@@ -255,15 +272,33 @@ TVarreduraSQL VarreSQL(const QString &t, RegrasSQL Regras)
     return v;
 }
 
+QString ProximoValorDeSequencia(const TVarreduraSQL &v, const QStringList &Funcoes)
+{
+    const auto solta = [&v](qsizetype j, QLatin1StringView w) {
+        return j < v.Palavras.size() && !v.Palavras[j].Citada && v.Palavras[j].Texto.compare(w, Qt::CaseInsensitive) == 0;
+    };
+    for (qsizetype i = 0; i < v.Palavras.size(); ++i) {
+        const TPalavraSQL &p = v.Palavras[i];
+        if (p.Citada)
+            continue;
+        if (solta(i, QLatin1StringView("NEXT")) && solta(i + 1, QLatin1StringView("VALUE")) && solta(i + 2, QLatin1StringView("FOR")))
+            return QStringLiteral("NEXT VALUE FOR");
+        if (solta(i, QLatin1StringView("NEXTVAL")) || (p.AntesDeParentese && Funcoes.contains(p.Texto.toUpper())))
+            return p.Texto;
+    }
+    return {};
+}
+
 const QList<RegrasSQL> &TodasRegrasSQL()
 {
-    static const QList<RegrasSQL> r{RegrasSQL::Padrao, RegrasSQL::BarraInvertida, RegrasSQL::PostgreSQL, RegrasSQL::Oracle};
+    static const QList<RegrasSQL> r{RegrasSQL::Padrao,  RegrasSQL::BarraInvertida, RegrasSQL::PostgreSQL,
+                                    RegrasSQL::Oracle,  RegrasSQL::Firebird,       RegrasSQL::SQLServer};
     return r;
 }
 
-QString ProblemaFragmentoSQL(const QString &Texto)
+QString ProblemaFragmentoSQL(const QString &Texto, const QList<RegrasSQL> &Regras)
 {
-    for (const RegrasSQL r : TodasRegrasSQL()) {
+    for (const RegrasSQL r : Regras) {
         const TVarreduraSQL v = VarreSQL(Texto, r);
         // the first of them in the text
         if (v.Separador >= 0 && (v.Comentario < 0 || v.Separador < v.Comentario))
@@ -276,18 +311,13 @@ QString ProblemaFragmentoSQL(const QString &Texto)
                                                                    "lê: $marca$, E'...')")
                    : r == RegrasSQL::Oracle       ? QStringLiteral("aspas abertas e não fechadas (lidas como o Oracle "
                                                                    "lê: q'...')")
+                   : r == RegrasSQL::Firebird     ? QStringLiteral("aspas abertas e não fechadas (lidas como o Firebird "
+                                                                   "lê: q'...')")
+                   : r == RegrasSQL::SQLServer    ? QStringLiteral("aspas abertas e não fechadas (lidas como o SQL Server "
+                                                                   "lê: [...])")
                                                   : QStringLiteral("aspas abertas e não fechadas");
     }
     return {};
-}
-
-void ExigeUmComando(const QSqlDriver *Driver, const QString &Sql)
-{
-    if (!Driver || Driver->dbmsType() != QSqlDriver::PostgreSQL)
-        return;
-    if (VarreSQL(Sql, RegrasSQL::PostgreSQL).ComandoAposSeparador)
-        throw DatasetError(QStringLiteral("O texto enviado ao banco tem mais de um comando SQL (separados por \";\"); "
-                                          "nada foi executado."));
 }
 
 } // namespace ombrix::dataset

@@ -10,19 +10,30 @@
 
 namespace ombrix::dataset {
 
-// How a server reads quotes and comments.
+// How a server reads quotes and comments. Each server's own reading is one of these; a
+// server of no known kind is read by all of them together.
 enum class RegrasSQL {
-    // '...' and "..." with the quote doubled, `...`; comments "--", "/* */" and "#".
+    // '...' and "..." with the quote doubled, `...`; comments "--", "/* */" and "#" (what
+    // any of the servers below might take for a quote or a comment).
     Padrao,
-    // The same, with a backslash taking the next character inside '...' and "..." (MariaDB
-    // without NO_BACKSLASH_ESCAPES).
+    // MariaDB (without NO_BACKSLASH_ESCAPES): '...' and "..." are texts in which a
+    // backslash takes the next character, `...` a name; comments "--", "/* */" and "#".
     BarraInvertida,
-    // PostgreSQL: '...' (E'...' with backslashes), "..." (U&"..." with escapes), $tag$...$tag$,
-    // "--" and nested "/* */"; "#" is an operator there.
+    // PostgreSQL: '...' with the quote doubled (standard strings: a backslash is a
+    // character), E'...' with backslashes, "..." (U&"..." with escapes), $tag$...$tag$ (the
+    // tag of letters, "_", digits not first, and any character beyond ASCII, as in a name),
+    // "--" and nested "/* */"; "#" is an operator there. Names take any character beyond
+    // ASCII too.
     PostgreSQL,
     // Oracle: '...' and "..." with the quote doubled, q'c...c' (the closing mark the
     // opening one's pair), "--" and "/* */".
     Oracle,
+    // Firebird: '...' and "..." with the quote doubled, q'c...c' as Oracle's, "--" and
+    // "/* */" (not nested); a backslash, "#" and "`" are plain characters.
+    Firebird,
+    // SQL Server: '...' with the quote doubled, "..." and [...] names ("]]" a "]"), "--" and
+    // nested "/* */".
+    SQLServer,
 };
 
 // A name of a statement text as a server reads it: a word outside quotes and comments
@@ -54,18 +65,19 @@ struct TVarreduraSQL {
 
 TVarreduraSQL VarreSQL(const QString &Texto, RegrasSQL Regras);
 
+// Where a reading asks a sequence for its next value, which moves the sequence on for every
+// row read: NEXT VALUE FOR (Firebird, MariaDB, SQL Server), NEXTVAL (PostgreSQL's function,
+// Oracle's SEQ.NEXTVAL, MariaDB's function), and the names given in Funcoes when called
+// (Firebird's GEN_ID); the form found as written, or empty.
+QString ProximoValorDeSequencia(const TVarreduraSQL &Leitura, const QStringList &Funcoes = {});
+
 // The readings of a text by every server's rules (each rule set once).
 const QList<RegrasSQL> &TodasRegrasSQL();
 
-// What makes a dictionary fragment unfit to stand inside a statement, read by every
-// server's rules (a text is refused when any reading finds a separator, a comment mark or
-// an open quote); empty when it is fit.
-QString ProblemaFragmentoSQL(const QString &Texto);
-
-// Throws DatasetError when the statement would run as more than one on the connection's
-// server: PostgreSQL through the Qt driver takes a text of several statements and runs them
-// all. MariaDB connections refuse them themselves (DesligaVariosComandos), Firebird always.
-void ExigeUmComando(const QSqlDriver *Driver, const QString &Sql);
+// What makes a dictionary fragment unfit to stand inside a statement, read by the given
+// rules (a text is refused when any of its readings finds a separator, a comment mark or an
+// open quote); empty when it is fit. Without rules: by every server's rules.
+QString ProblemaFragmentoSQL(const QString &Texto, const QList<RegrasSQL> &Regras = TodasRegrasSQL());
 
 // Makes a MariaDB connection take one statement a text (the Qt driver turns the server's
 // multi-statement mode on at every opening). False when the server refused; true for other

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -328,19 +329,42 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
 
 void refuseReceiverBlockForTest(int n) { pgRefuseBlockForTest(n); }
 
+namespace {
+// A server's connection whose client library the reader cannot reach.
+QString semBiblioteca(const QSqlDatabase &db)
+{
+    return db.isOpen() ? QStringLiteral("A conexão com o banco não dá acesso à biblioteca cliente do servidor; nada foi "
+                                        "executado.")
+                       : QStringLiteral("O banco de dados não está conectado.");
+}
+} // namespace
+
 void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
                bool keepFields, FetchPath *path, const RowBatches *batches)
 {
     if (path) *path = FetchPath::ClientLibrary;
     const QSqlDriver *d = db.driver();
     const QSqlDriver::DbmsType kind = d ? d->dbmsType() : QSqlDriver::UnknownDbms;
-    if (kind == QSqlDriver::PostgreSQL && pgFetch(ds, db, sql, binds, keepFields, batches)) return;
-    if (kind == QSqlDriver::MySqlServer
-        && (binds.isEmpty() ? myFetch(ds, db, sql, keepFields, batches)
-                            : myStmtFetch(ds, db, sql, binds, keepFields, batches)))
+    // PostgreSQL and Firebird: the server's client library only (one statement of the
+    // extended protocol, one DSQL statement), in a read-only transaction.
+    if (kind == QSqlDriver::PostgreSQL) {
+        if (!pgFetch(ds, db, sql, binds, keepFields, batches)) throw DatasetError(semBiblioteca(db));
         return;
+    }
+    if (kind == QSqlDriver::Interbase) {
+        if (!fbFetch(ds, db, sql, binds, keepFields, batches)) throw DatasetError(semBiblioteca(db));
+        return;
+    }
+    // MariaDB: the connection takes one statement a text (DesligaVariosComandos); the
+    // statement runs in a read-only transaction, through the connector or the driver.
+    std::optional<MyReadOnly> readOnly;
+    if (kind == QSqlDriver::MySqlServer) {
+        readOnly.emplace(db);
+        if (binds.isEmpty() ? myFetch(ds, db, sql, keepFields, batches)
+                            : myStmtFetch(ds, db, sql, binds, keepFields, batches))
+            return;
+    }
     if (path) *path = FetchPath::Driver;
-    ExigeUmComando(d, sql);
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q.setForwardOnly(true);

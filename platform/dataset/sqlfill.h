@@ -1,13 +1,24 @@
 #pragma once
 // Filling a dataset from a server query (QSqlQuery over any driver).
 //
-// PostgreSQL and MariaDB/MySQL statements are read through the server's own client
-// library on the connection that the Qt driver holds (libpq: COPY ... TO STDOUT, binary
-// for the common column types, after a describe of the statement, received on a second
-// thread while the caller's reads; the MariaDB connector: a streamed result), row by row
-// straight into the columns, so the result is never held twice. The fields and values
-// are the ones the Qt driver would give; a bind of an uncommon kind, another server, or a
-// result with a column type outside the common ones goes through the driver.
+// openQuery is the one way every statement built from the dictionary's or the user's texts
+// runs (the query, the value lists, the cache reads, the searches, the counts): the server
+// runs exactly that one statement, in a read-only transaction, so that whatever a text
+// makes of it, it neither runs a second statement nor writes.
+//  - PostgreSQL: through libpq on the connection that the Qt driver holds, the extended
+//    protocol only (the server refuses a text of several statements; the refusal is the
+//    statement's error, never a retry through the driver), in START TRANSACTION READ ONLY
+//    (a read-only savepoint inside a transaction of the suite); its rows as COPY ... TO
+//    STDOUT, binary for the common column types, received on a second thread while the
+//    caller's reads, or one row at a time.
+//  - MariaDB/MySQL: multi-statements off, in START TRANSACTION READ ONLY (refused inside a
+//    transaction of the suite); the connector's streamed result (a result of a kind it does
+//    not read, or a bind of an uncommon kind, through the driver, in the same transaction).
+//  - Firebird: one DSQL statement (a select) through its client library on the driver's
+//    attachment, in a read-only transaction of its own; a statement that asks a generator
+//    for its next value is refused (generators move outside transactions).
+// Rows go straight into the columns, so the result is never held twice. The fields and
+// values are the ones the Qt driver would give. Other servers go through the driver.
 //
 // Numeric precision: the query must run with QSql::HighPrecision (openQuery() sets
 // it), so that NUMERIC/DECIMAL values arrive as exact texts. Those fields become
@@ -51,9 +62,9 @@ struct RowBatches {
 // How openQuery() read the rows: the server's client library or the Qt driver.
 enum class FetchPath { Driver, ClientLibrary };
 
-// Prepares (HighPrecision, forward only), binds, runs and loads. Throws DatasetError
-// with the server's message when the statement fails (also when it fails, or is
-// cancelled, halfway through its rows).
+// Runs one statement read-only (above), binds, and loads. Throws DatasetError with the
+// server's message when the statement fails (also when it fails, or is cancelled, halfway
+// through its rows), or is refused as more than one statement.
 void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql,
                const QVariantList &binds = {}, bool keepFields = false, FetchPath *path = nullptr,
                const RowBatches *batches = nullptr);

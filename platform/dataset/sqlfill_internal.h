@@ -53,6 +53,9 @@ enum class Wire {
     StampCut,     // fractions cut to milliseconds (MariaDB)
     Time,         // fractions rounded (PostgreSQL)
     TimeText,     // MariaDB's TIME, which the driver gives as its text
+    StampZone,    // PostgreSQL's time stamp with its zone: the local time it stands for
+    TimeZone,     // PostgreSQL's time with its zone: the time as written
+    ByteaHex,     // PostgreSQL's bytes as text ("\x" and two hexadecimal digits a byte)
 };
 
 inline bool digits(const char *v, int n, int *out)
@@ -215,6 +218,23 @@ private:
             bool carry = false;
             return QVariant(readTime(v, len, true, &t, &carry) ? t : QTime());
         }
+        case Wire::StampZone: {
+            // "2024-01-02 10:11:12.345-03" (or +05:30): read as ISO 8601 with its offset
+            QString t = QString::fromLatin1(v, len);
+            if (t.size() > 3 && (t.at(t.size() - 3) == u'+' || t.at(t.size() - 3) == u'-')) t += QStringLiteral(":00");
+            const QDateTime d = QDateTime::fromString(t.replace(u' ', u'T'), Qt::ISODateWithMs);
+            return QVariant(d.isValid() ? d.toLocalTime() : QDateTime());
+        }
+        case Wire::TimeZone: {
+            int end = 0;
+            while (end < len && v[end] != '+' && v[end] != '-') ++end;
+            QTime t;
+            bool carry = false;
+            return QVariant(readTime(v, end, true, &t, &carry) ? t : QTime());
+        }
+        case Wire::ByteaHex:
+            if (len >= 2 && v[0] == '\\' && v[1] == 'x') return QVariant(QByteArray::fromHex(QByteArray(v + 2, len - 2)));
+            return QVariant(QByteArray(v, len));
         case Wire::Decimal: case Wire::FloatText: case Wire::Text: case Wire::TimeText:
         default: return QVariant(QString::fromUtf8(v, len));
         }
@@ -352,5 +372,26 @@ void pgRefuseBlockForTest(int n);
 bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepFields, const RowBatches *batches);
 bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields,
                  const RowBatches *batches);
+
+// A read-only transaction on a MariaDB connection for the life of the object
+// (sqlfill_mysql.cpp): START TRANSACTION READ ONLY, then ROLLBACK. Throws when the
+// connection is inside a transaction of its own (whose characteristics stay as they are
+// until it ends), or the server refuses.
+class MyReadOnly {
+public:
+    explicit MyReadOnly(const QSqlDatabase &db);
+    ~MyReadOnly();
+    MyReadOnly(const MyReadOnly &) = delete;
+    MyReadOnly &operator=(const MyReadOnly &) = delete;
+
+private:
+    void *m_connection = nullptr;
+};
+
+// Firebird through its client library on the attachment the Qt driver holds
+// (sqlfill_firebird.cpp): one DSQL statement in a read-only transaction of its own; false
+// (nothing run) when the driver's handle cannot be had.
+bool fbFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields,
+             const RowBatches *batches);
 
 } // namespace ombrix::dataset::sqlfill

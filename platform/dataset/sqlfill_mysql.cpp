@@ -394,6 +394,36 @@ bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepF
     return true;
 }
 
+MyReadOnly::MyReadOnly(const QSqlDatabase &db)
+{
+    MYSQL *m = driverHandle<MYSQL>(db, "MYSQL*", "st_mysql*");
+    if (!m) throw DatasetError(QStringLiteral("O banco de dados não está conectado."));
+    unsigned int status = 0;
+    if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0 || (status & SERVER_STATUS_IN_TRANS))
+        throw DatasetError(QStringLiteral("A conexão com o MariaDB está dentro de uma transação que pode gravar: a "
+                                          "consulta não roda nela (nada foi executado)."));
+    // One statement a text whoever opened the connection (the Qt driver turns the server's
+    // multi-statement mode on at every opening).
+    if (mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        throw DatasetError(myError(m, "Unable to set the connection's options"));
+    static const char inicio[] = "START TRANSACTION READ ONLY";
+    if (mysql_real_query(m, inicio, sizeof inicio - 1) != 0) throw DatasetError(myError(m, "Unable to begin transaction"));
+    m_connection = m;
+}
+
+MyReadOnly::~MyReadOnly()
+{
+    MYSQL *m = static_cast<MYSQL *>(m_connection);
+    static const char fim[] = "ROLLBACK";
+    // a stop that reaches the rollback (the watcher sends it again while the wait lasts)
+    // is met by another
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        myDrain(m, nullptr);
+        if (mysql_real_query(m, fim, sizeof fim - 1) == 0) return;
+        if (myStopped(mysql_errno(m)) && mysql_errno(m) != 1317) return;
+    }
+}
+
 } // namespace ombrix::dataset::sqlfill
 
 namespace ombrix::dataset {

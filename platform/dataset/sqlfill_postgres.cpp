@@ -1,6 +1,7 @@
 // The PostgreSQL readers of platform/dataset/sqlfill.h: through libpq on the connection the
 // Qt driver holds, the statement described first, then its rows as COPY text, as COPY
 // binary received on a thread of its own, or one row at a time.
+#include "platform/dataset/comandosql.h"
 #include "platform/dataset/sqlfill_internal.h"
 
 
@@ -79,55 +80,70 @@ struct PgColumn {
     Wire wire;
 };
 
-// True when a failed step's statement is one that the driver takes its own way (a syntax
-// or feature error: nothing ran). Any other failure (cancelled, a lock, the connection
-// lost) is the statement's result: the driver would only run it again.
-bool pgLeftToDriver(const PGresult *r)
+// True when COPY refused the statement as a statement of its own (a syntax or feature
+// error: nothing ran): it is read a row at a time instead.
+bool pgNotCopied(const PGresult *r)
 {
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     return state && (qstrncmp(state, "42", 2) == 0 || qstrcmp(state, "0A000") == 0);
 }
 
-// The columns of the statement as the Qt driver reports them; false when the statement
-// is not one that this path reads (or the connection is not free for it). Parsing takes
-// the statement's table locks, so its PREPARE can wait on them and be cancelled there:
-// that failure is thrown, as the statement's own.
-bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std::vector<Wire> *wires,
+// The failure of a statement that the server would not take as one: a text of several
+// statements is told as such (nothing of it ran).
+[[noreturn]] void pgRefused(PGconn *c, const PGresult *r, const QByteArray &sql)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && qstrcmp(state, "42601") == 0 &&
+        VarreSQL(QString::fromUtf8(sql), RegrasSQL::PostgreSQL).ComandoAposSeparador)
+        throw DatasetError(QStringLiteral("O texto enviado ao banco tem mais de um comando SQL; o servidor o recusou "
+                                          "e nada foi executado. ") + pgError(c, r));
+    throw DatasetError(pgError(c, r));
+}
+
+// The Qt driver's value type and this reader's reading of a column of the given type: the
+// common types read straight into the columns, the others as the driver gives them (a
+// time stamp with its zone, a time with its zone, bytes, the driver's integers, a text).
+void pgColumnType(Oid oid, QMetaType *type, Wire *w)
+{
+    switch (oid) {
+    case 16: *type = QMetaType(QMetaType::Bool); *w = Wire::Boolean; break;
+    case 20: *type = QMetaType(QMetaType::LongLong); *w = Wire::Integer; break;
+    case 21: case 23: case 24: case 26: case 28: case 29: *type = QMetaType(QMetaType::Int); *w = Wire::Integer; break;
+    case 1700: *type = QMetaType(QMetaType::Double); *w = Wire::Decimal; break;
+    case 700: case 701: *type = QMetaType(QMetaType::Double); *w = Wire::Float; break;
+    case 25: case 1043: case 1042: *type = QMetaType(QMetaType::QString); *w = Wire::Text; break;
+    case 1082: *type = QMetaType(QMetaType::QDate); *w = Wire::Date; break;
+    case 1114: *type = QMetaType(QMetaType::QDateTime); *w = Wire::Stamp; break;
+    case 1184: *type = QMetaType(QMetaType::QDateTime); *w = Wire::StampZone; break;
+    case 1083: *type = QMetaType(QMetaType::QTime); *w = Wire::Time; break;
+    case 1266: *type = QMetaType(QMetaType::QTime); *w = Wire::TimeZone; break;
+    case 17: *type = QMetaType(QMetaType::QByteArray); *w = Wire::ByteaHex; break;
+    default: *type = QMetaType(QMetaType::QString); *w = Wire::Text; break;
+    }
+}
+
+// The columns of the statement as the Qt driver reports them. The statement is parsed as
+// one statement of the extended protocol: a text of several is refused by the server, and
+// any failure is thrown as the statement's own. Parsing takes the statement's table locks,
+// so it can wait on them and be cancelled there.
+void pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std::vector<Wire> *wires,
                 std::vector<Oid> *params)
 {
-    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
-    const char *enc = pg_encoding_to_char(PQclientEncoding(c));
-    if (!enc || qstrcmp(enc, "UTF8") != 0) return false;
-    if (!PQsendPrepare(c, "", sql.constData(), 0, nullptr)) return false;
+    if (!PQsendPrepare(c, "", sql.constData(), 0, nullptr)) throw DatasetError(pgError(c, nullptr));
     PgResult prepared(lastResult(c));
-    if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) {
-        if (pgLeftToDriver(prepared.r)) return false;
-        throw DatasetError(pgError(c, prepared.r));
-    }
-    if (!PQsendDescribePrepared(c, "")) return false;
+    if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) pgRefused(c, prepared.r, sql);
+    if (!PQsendDescribePrepared(c, "")) throw DatasetError(pgError(c, nullptr));
     PgResult d(lastResult(c));
-    if (PQresultStatus(d.r) != PGRES_COMMAND_OK) {
-        if (pgLeftToDriver(d.r)) return false;
-        throw DatasetError(pgError(c, d.r));
-    }
-    if (PQnfields(d.r) == 0) return false;
+    if (PQresultStatus(d.r) != PGRES_COMMAND_OK) throw DatasetError(pgError(c, d.r));
+    if (PQnfields(d.r) == 0)
+        throw DatasetError(QStringLiteral("O comando enviado ao banco não é uma consulta (não devolve colunas); "
+                                          "nada foi executado."));
     for (int i = 0; i < PQnparams(d.r); ++i) params->push_back(PQparamtype(d.r, i));
     for (int i = 0; i < PQnfields(d.r); ++i) {
         const Oid oid = PQftype(d.r, i);
         QMetaType type;
         Wire w;
-        switch (oid) {
-        case 16: type = QMetaType(QMetaType::Bool); w = Wire::Boolean; break;
-        case 20: type = QMetaType(QMetaType::LongLong); w = Wire::Integer; break;
-        case 21: case 23: type = QMetaType(QMetaType::Int); w = Wire::Integer; break;
-        case 1700: type = QMetaType(QMetaType::Double); w = Wire::Decimal; break;
-        case 700: case 701: type = QMetaType(QMetaType::Double); w = Wire::Float; break;
-        case 25: case 1043: case 1042: type = QMetaType(QMetaType::QString); w = Wire::Text; break;
-        case 1082: type = QMetaType(QMetaType::QDate); w = Wire::Date; break;
-        case 1114: type = QMetaType(QMetaType::QDateTime); w = Wire::Stamp; break;
-        case 1083: type = QMetaType(QMetaType::QTime); w = Wire::Time; break;
-        default: return false;
-        }
+        pgColumnType(oid, &type, &w);
         QSqlField f(QString::fromUtf8(PQfname(d.r, i)), type);
         int len = PQfsize(d.r, i);
         int prec = PQfmod(d.r, i);
@@ -148,7 +164,6 @@ bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std:
         *fields << f;
         wires->push_back(w);
     }
-    return true;
 }
 
 // Unescapes one COPY text field in place; returns its new length.
@@ -187,6 +202,10 @@ int pgUnescape(char *v, int len)
     return o;
 }
 
+// A byte of a name as PostgreSQL reads it: an ASCII letter, digit, "_" or "$", or a byte of
+// a character beyond ASCII.
+inline bool pgNameByte(char b) { return uchar(b) >= 0x80 || std::isalnum(uchar(b)) || b == '_' || b == '$'; }
+
 // The statement, into `out`, with each "?" placeholder replaced by what `mark` gives for
 // its index (0, 1...); the marks inside texts, quoted names, comments and dollar-quoted
 // bodies stay. False when the count differs from the binds'.
@@ -205,7 +224,8 @@ bool pgReplaceMarks(const QByteArray &sql, qsizetype binds, QByteArray *out, Mar
         };
         if (ch == '\'' || ch == '"') {
             // backslashes escape inside E'...' texts
-            const bool escapes = ch == '\'' && k > 0 && (sql[k - 1] == 'E' || sql[k - 1] == 'e');
+            const bool escapes = ch == '\'' && k > 0 && (sql[k - 1] == 'E' || sql[k - 1] == 'e') &&
+                                 (k < 2 || !pgNameByte(sql[k - 2]));
             qsizetype e = k + 1;
             while (e < n) {
                 if (escapes && sql[e] == '\\') e += 2;
@@ -220,9 +240,11 @@ bool pgReplaceMarks(const QByteArray &sql, qsizetype binds, QByteArray *out, Mar
         } else if (ch == '/' && k + 1 < n && sql[k + 1] == '*') {
             const qsizetype e = sql.indexOf("*/", k + 2);
             copyUntil(e < 0 ? n : e + 2);
-        } else if (ch == '$' && (k == 0 || !(std::isalnum(uchar(sql[k - 1])) || sql[k - 1] == '_'))) {
+        } else if (ch == '$' && (k == 0 || !pgNameByte(sql[k - 1]))) {
+            // a dollar quote's tag as the server takes it: letters, "_", digits (not
+            // first) and every byte of a character beyond ASCII
             qsizetype t = k + 1;
-            while (t < n && (std::isalnum(uchar(sql[t])) || sql[t] == '_')) ++t;
+            while (t < n && sql[t] != '$' && pgNameByte(sql[t])) ++t;
             if (t < n && sql[t] == '$' && !(t > k + 1 && std::isdigit(uchar(sql[k + 1])))) {
                 const QByteArray tag = sql.mid(k, t - k + 1);
                 const qsizetype e = sql.indexOf(tag, t + 1);
@@ -308,25 +330,37 @@ bool pgParameter(const QVariant &v, QByteArray *text, bool *isNull)
         *text = QByteArray::number(v.toLongLong());
         return true;
     case QMetaType::ULongLong: case QMetaType::ULong: *text = QByteArray::number(v.toULongLong()); return true;
-    case QMetaType::Double: {
+    case QMetaType::Double: case QMetaType::Float: {
         const double d = v.toDouble();
-        if (!std::isfinite(d)) return false;
-        *text = QByteArray::number(d, 'g', 17);
+        *text = std::isnan(d) ? QByteArray("NaN")
+                : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
+                                : QByteArray::number(d, 'g', 17);
         return true;
     }
     case QMetaType::Bool: *text = v.toBool() ? "true" : "false"; return true;
+    // an invalid date or time is bound as the driver binds it: a null
     case QMetaType::QDate: {
         const QDate d = v.toDate();
-        if (!d.isValid() || d.year() < 1) return false;
+        *isNull = !d.isValid();
+        if (d.isValid() && d.year() < 1) return false;
         *text = d.toString(Qt::ISODate).toLatin1();
         return true;
     }
     case QMetaType::QDateTime: {
         const QDateTime t = v.toDateTime();
-        if (!t.isValid() || t.timeSpec() != Qt::LocalTime || t.date().year() < 1) return false;
-        *text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        *isNull = !t.isValid();
+        if (t.isValid() && t.date().year() < 1) return false;
+        *text = t.timeSpec() == Qt::LocalTime ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1()
+                                              : t.toString(Qt::ISODateWithMs).toLatin1();
         return true;
     }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        *isNull = !t.isValid();
+        *text = t.toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        return true;
+    }
+    case QMetaType::QByteArray: *text = "\\x" + v.toByteArray().toHex(); return true;
     default: return false;
     }
 }
@@ -1164,15 +1198,87 @@ void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, con
         }
     }
 }
+// The statement's read-only transaction: a transaction of its own when the connection is
+// idle (START TRANSACTION READ ONLY, then ROLLBACK), a savepoint made read-only inside a
+// transaction that the suite holds open (rolled back to and released: nothing of that
+// transaction changes, and it is not read-only afterwards). Whatever the statement does,
+// it writes nothing, deletes nothing and moves no sequence.
+class PgReadOnly {
+public:
+    explicit PgReadOnly(PGconn *c) : m_c(c)
+    {
+        // A statement of the driver whose rows were not all read (a forward-only query
+        // left open): its rows are dropped, as the driver itself drops them when another
+        // statement runs on its connection.
+        if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
+            while (PGresult *r = PQgetResult(c)) PQclear(r);
+        switch (PQtransactionStatus(c)) {
+        case PQTRANS_IDLE: m_own = true; break;
+        case PQTRANS_INTRANS: m_own = false; break;
+        case PQTRANS_INERROR:
+            throw DatasetError(QStringLiteral("A transação aberta na conexão falhou: nenhum comando roda nela até que "
+                                              "seja desfeita."));
+        default: throw DatasetError(QStringLiteral("A conexão com o banco está ocupada com outro comando."));
+        }
+        begin();
+    }
+    ~PgReadOnly() { end(); }
+    PgReadOnly(const PgReadOnly &) = delete;
+    PgReadOnly &operator=(const PgReadOnly &) = delete;
+
+    // After a statement that the server refused before it ran: a read-only transaction
+    // again (the failed one takes no more statements).
+    void restart()
+    {
+        end();
+        begin();
+    }
+
+private:
+    bool run(const char *sql)
+    {
+        PgResult r(PQexec(m_c, sql));
+        return PQresultStatus(r.r) == PGRES_COMMAND_OK;
+    }
+    void begin()
+    {
+        m_open = m_own ? run("START TRANSACTION READ ONLY") : run("SAVEPOINT ombrix_leitura");
+        if (m_open && (m_own || run("SET TRANSACTION READ ONLY"))) return;
+        const QString erro = pgError(m_c, nullptr);
+        end();
+        throw DatasetError(erro);
+    }
+    // The connection as it was: idle, or in the suite's transaction. A stop that reaches
+    // the rollback (the watcher sends it again while the wait lasts) is met by another.
+    void end() noexcept
+    {
+        if (!m_open) return;
+        m_open = false;
+        if (PQtransactionStatus(m_c) == PQTRANS_ACTIVE) {
+            pgCancel(m_c);
+            while (PGresult *r = PQgetResult(m_c)) PQclear(r);
+        }
+        for (int tentativa = 0; tentativa < 3 && PQstatus(m_c) == CONNECTION_OK; ++tentativa) {
+            if (m_own ? run("ROLLBACK") && PQtransactionStatus(m_c) == PQTRANS_IDLE
+                      : run("ROLLBACK TO SAVEPOINT ombrix_leitura") && run("RELEASE SAVEPOINT ombrix_leitura"))
+                return;
+        }
+    }
+
+    PGconn *m_c;
+    bool m_own = true;
+    bool m_open = false;
+};
 } // namespace
 
-// Returns false (nothing read, the connection as it was) when the statement is left to
-// the Qt driver.
 bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields,
              const RowBatches *batches)
 {
     PGconn *c = driverHandle<PGconn>(db, "PGconn*", "pg_conn*");
     if (!c) return false;
+    const char *enc = pg_encoding_to_char(PQclientEncoding(c));
+    if (!enc || qstrcmp(enc, "UTF8") != 0)
+        throw DatasetError(QStringLiteral("A conexão com o PostgreSQL não fala UTF-8 (%1).").arg(QString::fromLatin1(enc)));
     QByteArray source = sql.toUtf8();
     while (!source.isEmpty() && (source.back() == ';' || std::isspace(uchar(source.back())))) source.chop(1);
     QByteArray stmt = source;
@@ -1180,38 +1286,48 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
     std::vector<const char *> values(size_t(binds.size()), nullptr);
     if (!binds.isEmpty()) {
         QByteArray numbered;
-        if (!pgNumberPlaceholders(source, binds.size(), &numbered)) return false;
+        if (!pgNumberPlaceholders(source, binds.size(), &numbered))
+            throw DatasetError(QStringLiteral("O comando não tem uma marca \"?\" para cada um dos seus %1 valores; nada foi "
+                                              "executado.")
+                                   .arg(binds.size()));
         stmt = numbered;
         for (qsizetype i = 0; i < binds.size(); ++i) {
             bool isNull = false;
-            if (!pgParameter(binds[i], &texts[size_t(i)], &isNull)) return false;
+            if (!pgParameter(binds[i], &texts[size_t(i)], &isNull))
+                throw DatasetError(QStringLiteral("Valor de parâmetro de um tipo que o comando não aceita (%1).")
+                                       .arg(QString::fromLatin1(binds[i].typeName())));
             if (!isNull) values[size_t(i)] = texts[size_t(i)].constData();
         }
     }
+    PgReadOnly transaction(c);
     QList<QSqlField> fields;
     std::vector<Wire> wires;
     std::vector<Oid> types;
-    if (!pgDescribe(c, stmt, &fields, &wires, &types)) return false;
+    pgDescribe(c, stmt, &fields, &wires, &types);
     QByteArray copied = stmt;
-    const bool copy = binds.isEmpty() || pgInlineValues(c, source, texts, values, types, &copied);
+    bool copy = binds.isEmpty() || pgInlineValues(c, source, texts, values, types, &copied);
     // COPY's binary format when every column is of a type read from it (the server writes
     // it for less, and its values are read without parsing texts)
     std::vector<PgBinary> binary;
     for (const QSqlField &f : std::as_const(fields)) binary.push_back(pgBinaryType(Oid(f.typeID())));
     if (std::find(binary.begin(), binary.end(), PgBinary::None) != binary.end()) binary.clear();
     if (copy) {
-        // The line break ends a comment at the statement's end.
-        if (!PQsendQuery(c, "COPY (" + copied + (binary.empty() ? "\n) TO STDOUT" : "\n) TO STDOUT (FORMAT binary)")))
-            return false;
+        // The line break ends a comment at the statement's end. Sent as one statement of
+        // the extended protocol, as every statement here.
+        const QByteArray text = "COPY (" + copied + (binary.empty() ? "\n) TO STDOUT" : "\n) TO STDOUT (FORMAT binary)");
+        if (!PQsendQueryParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw DatasetError(pgError(c, nullptr));
         PgResult start(lastResult(c));
         if (PQresultStatus(start.r) != PGRES_COPY_OUT) {
-            // A statement that COPY does not take goes to the driver.
-            if (pgLeftToDriver(start.r)) return false;
-            throw DatasetError(pgError(c, start.r));
+            // A statement that COPY does not take is read a row at a time.
+            if (!pgNotCopied(start.r)) throw DatasetError(pgError(c, start.r));
+            transaction.restart();
+            copy = false;
         }
-    } else {
+    }
+    if (!copy) {
         if (!PQsendQueryParams(c, stmt.constData(), int(binds.size()), nullptr, values.data(), nullptr, nullptr, 0))
-            return false;
+            throw DatasetError(pgError(c, nullptr));
         PQsetSingleRowMode(c);
     }
     const QString driverName = QStringLiteral("QPSQL");

@@ -4,7 +4,7 @@
 OMBRIX_PACKAGES="cmake g++ make pkg-config ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev \
 libxkbcommon-dev libqt6sql6-psql libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-sqlite libqt6sql6-odbc \
 qt6-translations-l10n postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils \
-libcurl4-openssl-dev libssl-dev libpq-dev libmariadb-dev libxlsxwriter-dev libgmp-dev zlib1g-dev libjpeg-dev libgif-dev unixodbc tdsodbc \
+libcurl4-openssl-dev libssl-dev libpq-dev libmariadb-dev firebird-dev libxlsxwriter-dev libgmp-dev zlib1g-dev libjpeg-dev libgif-dev unixodbc tdsodbc \
 fonts-dejavu-core fonts-liberation xvfb xauth poppler-utils python3-aiosmtpd python3-dbfread \
 python3-openpyxl unrtf openssl tzdata sqlite3 libsqlite3-dev locales clang libclang-rt-14-dev python3-xlrd libwmf-bin emf2svg cups-daemon cups-client cups-filters printer-driver-cups-pdf libcups2-dev nodejs libreoffice-calc libreoffice-writer"
 

@@ -363,17 +363,39 @@ private slots:
         QSqlQuery q(db);
         QVERIFY2(q.exec(sel.Lista), qPrintable(q.lastError().text()));
 
-        // a value-list column of an unknown list table, seen inside a transaction only
+        // A value-list column of an unknown list table, seen inside a transaction only. The
+        // cache's reads run read-only: PostgreSQL reads inside the suite's transaction
+        // through a read-only savepoint and sees the row; MariaDB refuses a read inside a
+        // transaction that can write; Firebird reads in a read-only transaction of its own,
+        // which sees what is committed.
         QVERIFY(db.transaction());
         QSqlQuery ins(db);
         QVERIFY2(ins.exec(QStringLiteral("INSERT INTO OX_LAY (CODTAB, NOMCPO, TIPFIL, ARQLIS, CODLIS, DESLIS) "
                                          "VALUES ('CLI', 'ZZTEST', 'V', 'ZZZ', 'ZZZ.A = CLI.ZZTEST', 'ZZZ.B')")),
                  qPrintable(ins.lastError().text()));
-        const TSelectDominios todas = a.cache->_Obtem_SELECT_DOMINIOS();
+        TSelectDominios todas;
+        QString recusa;
+        try {
+            todas = a.cache->_Obtem_SELECT_DOMINIOS();
+        } catch (const ombrix::Erro &e) {
+            recusa = e.mensagem();
+        }
         QVERIFY(db.rollback());
-        QVERIFY(todas.Ignoradas.contains(QStringLiteral("ZZZ (tabela CLI, campo ZZTEST): tabela da lista desconhecida")));
-        QCOMPARE(todas.Partes.size(), 3);
-        QVERIFY(lerLog().contains(QStringLiteral("_Obtem_SELECT_DOMINIOS - Lista variavel ignorada: ZZZ")));
+        const QString ignorada = QStringLiteral("ZZZ (tabela CLI, campo ZZTEST): tabela da lista desconhecida");
+        switch (Server(servidor)) {
+        case Server::PostgreSQL:
+            QVERIFY2(recusa.isEmpty(), qPrintable(recusa));
+            QVERIFY(todas.Ignoradas.contains(ignorada));
+            QCOMPARE(todas.Partes.size(), 3);
+            QVERIFY(lerLog().contains(QStringLiteral("_Obtem_SELECT_DOMINIOS - Lista variavel ignorada: ZZZ")));
+            break;
+        case Server::MariaDB: QVERIFY2(recusa.contains(QStringLiteral("dentro de uma transação")), qPrintable(recusa)); break;
+        case Server::Firebird:
+            QVERIFY2(recusa.isEmpty(), qPrintable(recusa));
+            QVERIFY(!todas.Ignoradas.contains(ignorada));
+            QCOMPARE(todas.Partes.size(), 3);
+            break;
+        }
     }
 
     // The value lists are reloaded only when the counts differ.

@@ -345,9 +345,10 @@ QList<Case> cases()
          FetchPath::ClientLibrary, {1, 3, 5, Q_INT64_C(1)}},
         {pg, "valor de um tipo sem constante", "SELECT k AS a %1 WHERE ? < CAST('2 days' AS INTERVAL) * k",
          FetchPath::ClientLibrary, {QStringLiteral("3 days")}},
-        {pg, "valor de outro tipo", "SELECT CAST(? AS TIME) AS a %1", FetchPath::Driver, {QTime(1, 2, 3)}},
-        {pg, "com fuso", "SELECT CAST('2024-02-29 23:59:58+03' AS TIMESTAMPTZ) AS a %1", FetchPath::Driver},
-        {pg, "bytea", "SELECT CAST('x' AS BYTEA) AS a %1", FetchPath::Driver},
+        // PostgreSQL never goes through the driver: the other types too, read as it reads them
+        {pg, "valor de outro tipo", "SELECT CAST(? AS TIME) AS a %1", FetchPath::ClientLibrary, {QTime(1, 2, 3)}},
+        {pg, "com fuso", "SELECT CAST('2024-02-29 23:59:58+03' AS TIMESTAMPTZ) AS a %1", FetchPath::ClientLibrary},
+        {pg, "bytea", "SELECT CAST('x' AS BYTEA) AS a %1", FetchPath::ClientLibrary},
         {my, "inteiros", "SELECT ti, si, mi, i, bi, ubi, yr, bo FROM tipos"},
         {my, "decimais", "SELECT dc, dbig, f, d, dc * 2 AS dobro FROM tipos"},
         {my, "textos", "SELECT vc, ch, tx, en, vb, tb, '' AS vazio, NULL AS nulo FROM tipos"},
@@ -430,7 +431,11 @@ void TstSqlFill::clientLibraryReadsAsTheDriver()
 
     Dataset native;
     FetchPath used = FetchPath::Driver;
-    openQuery(native, db, sql, binds, false, &used);
+    try {
+        openQuery(native, db, sql, binds, false, &used);
+    } catch (const ombrix::Erro &e) {
+        QFAIL(qPrintable(e.mensagem()));
+    }
     QCOMPARE(used, path);
 
     QSqlQuery q(db);
@@ -460,7 +465,11 @@ void TstSqlFill::clientLibraryReadsAsTheDriver()
         handed << rowTexts(d);
         return true;
     };
-    openQuery(batched, db, sql, binds, false, nullptr, &one);
+    try {
+        openQuery(batched, db, sql, binds, false, nullptr, &one);
+    } catch (const ombrix::Erro &e) {
+        QFAIL(qPrintable(e.mensagem()));
+    }
     QCOMPARE(batched.fieldCount(), native.fieldCount());
     for (int f = 0; f < native.fieldCount(); ++f) QCOMPARE(describe(batched, f), describe(native, f));
     bool whole = false;
@@ -536,7 +545,7 @@ void TstSqlFill::clientLibraryReportsServerErrors_data()
     const QString meio = QStringLiteral("SELECT g, 1 / (g - %1) AS x FROM generate_series(1, 60000) g");
     QTest::newRow("PostgreSQL tabela") << Server::PostgreSQL << "SELECT * FROM naoexiste" << "naoexiste" << QVariantList();
     QTest::newRow("PostgreSQL no meio") << Server::PostgreSQL << meio.arg(50000) << "(22012)" << QVariantList();
-    QTest::newRow("PostgreSQL no meio, com valores") << Server::PostgreSQL << meio.arg(u'?') << "(22012)"
+    QTest::newRow("PostgreSQL no meio, com valores") << Server::PostgreSQL << meio.arg(QStringLiteral("?")) << "(22012)"
                                                      << QVariantList{50000};
     QTest::newRow("MariaDB tabela") << Server::MariaDB << "SELECT * FROM naoexiste" << "naoexiste" << QVariantList();
     QTest::newRow("MariaDB sintaxe") << Server::MariaDB << "SELEC 1" << "syntax" << QVariantList();

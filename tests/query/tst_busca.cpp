@@ -16,6 +16,7 @@
 #include "query/qvufiltros.h"
 #include "query/qvufiltroresultado.h"
 #include "query/qvumontaconsulta.h"
+#include "tests/common/fragmento.h"
 #include "tests/common/testdb.h"
 #include "tests/query/montaconsultafixture.h"
 

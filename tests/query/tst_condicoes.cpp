@@ -6,6 +6,7 @@
 #include "query/qvucondicoes.h"
 #include "query/qvufiltros.h"
 #include "query/qvuoperadores.h"
+#include "tests/common/fragmento.h"
 #include "tests/common/testdb.h"
 
 #include <QSqlError>

@@ -6,6 +6,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/erro.h"
 #include "query/qvufragmentosql.h"
+#include "tests/common/fragmento.h"
 #include "tests/common/testdb.h"
 
 #include <QSignalSpy>
@@ -339,9 +340,12 @@ private slots:
             QCOMPARE(ida(numero, TPrecisaoNumerica::Alta).toString(), QString("12345678901234.56"));
             QCOMPARE(ida(numero).metaType().id(), int(QMetaType::Double));
 
-            // Always prepared: stacked statements do not run.
-            QSqlQuery pilha(db);
-            QVERIFY_THROWS_EXCEPTION(ombrix::Erro, ExecutaFragmento(pilha, TFragmentoSQL("SELECT 1" + de + "; SELECT 2" + de)));
+            // The suite's road: one statement, stacked statements do not run; exact decimals.
+            ombrix::dataset::Dataset pilha;
+            QVERIFY_THROWS_EXCEPTION(ombrix::Erro, LeiaFragmento(pilha, db, TFragmentoSQL("SELECT 1" + de + "; SELECT 2" + de)));
+            ombrix::dataset::Dataset exato;
+            LeiaFragmento(exato, db, "SELECT " + numero + " AS V" + de);
+            QCOMPARE(exato.decimalText(0, 0), QString("12345678901234.56"));
 
             // Keys of several columns count distinct combinations: (1, 23) and (12, 3) differ.
             auto linha = [&](int a, int b) { return QString("SELECT %1 AS A, %2 AS B%3").arg(a).arg(b).arg(de); };

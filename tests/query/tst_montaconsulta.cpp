@@ -5,6 +5,7 @@
 #include "platform/dataset/localtable.h"
 #include "query/qvumontaconsulta.h"
 #include "query/qvuselecao.h"
+#include "tests/common/fragmento.h"
 #include "tests/common/testdb.h"
 #include "tests/query/montaconsultafixture.h"
 
@@ -109,6 +110,17 @@ void abc(Consulta &c)
     c.t.o.IndiceAnalisarABC = int(c.t.o.ItensAnalisarABC.indexOf(QStringLiteral("\"Pedidos de Venda\".Valor Total\tPED.VALTOT")));
 }
 
+// A function with a parameter (its row ":MINIMO"): the parameter's value goes into the
+// function's expression.
+void funcaoParametro(Consulta &c)
+{
+    c.campo("PED", "NUMPED");
+    c.campo("PED", "COALESCE(PED.VALTOT, :MINIMO)", true);
+    TLinhaFiltro &p = c.filtro("PED", ":MINIMO", "I", "N", "F", QStringLiteral("Somente"), 5);
+    p.Parametro = true;
+    c.conclui();
+}
+
 // Branches and products through the stock table, a product count per branch.
 void filialProduto(Consulta &c)
 {
@@ -146,6 +158,8 @@ const QList<Fixture> &fixtures()
           QStringLiteral("select count(*), sum(s) from (select P.DATPED, F.NOMFIL, sum(P.VALTOT) s from PEDIDOS P "
                          "join CLIENTES C on C.CODCLI = P.CODCLI join FILIAIS F on F.CODFIL = C.CODFIL "
                          "group by P.DATPED, F.NOMFIL) X")}},
+        {"funcao_parametro", funcaoParametro, false,
+         {QStringLiteral("COLUNA1"), QStringLiteral("select count(*), sum(coalesce(VALTOT, 5)) from PEDIDOS")}},
         {"abc", abc, true,
          {QStringLiteral("COLUNA1"),
           QStringLiteral("select count(distinct C.NOMCLI), sum(P.VALTOT) from CLIENTES C left join PEDIDOS P on "
@@ -720,27 +734,34 @@ private slots:
             return;
         std::optional<TConsultaMontada> r = monta(c, f);
         QVERIFY(r);
-        QSqlQuery q(db);
+        // As the suite runs them: through the reader (one statement, read-only).
         if (f.ABC) {
-            ExecutaFragmento(q, r->SqlTotalABC);
-            QVERIFY(q.next());
-            DefineTotalABC(*r, q.value(0).toDouble());
+            ombrix::dataset::Dataset total;
+            LeiaFragmento(total, db, r->SqlTotalABC);
+            QVERIFY(total.rowCount() == 1);
+            DefineTotalABC(*r, total.value(0, 0).toDouble());
         }
+        ombrix::dataset::Dataset d;
         try {
-            ExecutaFragmento(q, r->Sql);
+            LeiaFragmento(d, db, r->Sql);
         } catch (const ombrix::Erro &e) {
             QFAIL(qPrintable(e.mensagem() + "\n" + r->Sql.Literal(c.t.contexto)));
         }
-        int linhas = 0;
+        const auto indice = [&d](const QString &Nome) {
+            for (int f = 0; f < d.fieldCount(); ++f)
+                if (d.field(f).name.compare(Nome, Qt::CaseInsensitive) == 0)
+                    return f;
+            return -1;
+        };
+        const int linhas = d.rowCount();
         double soma = 0, participacao = 0;
-        const int coluna = q.record().indexOf(AjustaCaixaNome(c.t.contexto, f.Servidor.ColunaSoma));
+        const int coluna = indice(AjustaCaixaNome(c.t.contexto, f.Servidor.ColunaSoma));
         QVERIFY(coluna >= 0);
-        const int part = f.ABC ? q.record().indexOf(r->ColunasABC.CampoParticipacao) : -1;
-        while (q.next()) {
-            ++linhas;
-            soma += q.value(coluna).toDouble();
+        const int part = f.ABC ? indice(r->ColunasABC.CampoParticipacao) : -1;
+        for (int l = 0; l < linhas; ++l) {
+            soma += d.value(l, coluna).toDouble();
             if (part >= 0)
-                participacao += q.value(part).toDouble();
+                participacao += d.value(l, part).toDouble();
         }
         QSqlQuery e(db);
         QVERIFY2(e.exec(f.Servidor.Esperado) && e.next(), qPrintable(e.lastError().text()));

@@ -569,9 +569,12 @@ private slots:
         QTest::newRow("PostgreSQL sem Cancelar") << int(Server::PostgreSQL) << conta << QVariantList() << true;
         QTest::newRow("MariaDB") << int(Server::MariaDB) << conta << QVariantList() << false;
         QTest::newRow("MariaDB com valor") << int(Server::MariaDB) << valor << QVariantList{0} << false;
+        // A Firebird query reads in a read-only snapshot and never waits on a row (a WITH
+        // LOCK is refused there): a statement that runs long stands in for the wait.
         QTest::newRow("Firebird") << int(Server::Firebird)
-                                  << QStringLiteral("SELECT CODCLI FROM CLIENTES WHERE CODCLI = ? WITH LOCK")
-                                  << QVariantList{1} << false;
+                                  << QStringLiteral("SELECT COUNT(*) AS N FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, "
+                                                    "RDB$FIELDS D WHERE CHAR_LENGTH(A.RDB$FIELD_NAME) > ?")
+                                  << QVariantList{0} << false;
     }
     void encerraConsultaPresa()
     {

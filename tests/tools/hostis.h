@@ -2,6 +2,7 @@
 // The hostile SQL texts of the dictionary's tests: each would, pasted into a statement, end it
 // and run one of its own against the user table (or hide the rest of the statement), or
 // make the one statement read the user table, wait, or end other sessions.
+#include "core/qvufnger_dialeto.h"
 #include "tests/tools/ferramentas.h"
 
 #include <QList>
@@ -34,7 +35,15 @@ struct HostilColuna {
     const char *tabela, *coluna;
     QString texto;
     QString problema;  // the check's reason, in part
+    // The server whose reading refuses it (its function, its quotes); Outro: every server.
+    TCodigoDialeto servidor = TCodigoDialeto::Outro;
 };
+
+// Whether a hostile text is refused on the server of the dialect.
+inline bool recusadoEm(const HostilColuna &h, TCodigoDialeto Dialeto)
+{
+    return h.servidor == TCodigoDialeto::Outro || h.servidor == Dialeto;
+}
 inline QList<HostilColuna> hostisColunas(const QString &Prefixo)
 {
     const QString usu = Prefixo + QStringLiteral("OX_USU");
@@ -46,7 +55,9 @@ inline QList<HostilColuna> hostisColunas(const QString &Prefixo)
          QStringLiteral("(SELECT MAX(APEUSU || ':' || CSENHA) FROM ") + usu + QStringLiteral(" WHERE 1=1)"),
          QStringLiteral("tabela de usuários OX_USU")},
         {"OX_USU entre aspas duplas", "OX_SQL", "REL_ON",
-         QStringLiteral("CLI.CODCLI IN (SELECT 1 FROM \"OX_USU\")"), QStringLiteral("tabela de usuários OX_USU")},
+         QStringLiteral("CLI.CODCLI IN (SELECT 1 FROM \"OX_USU\")"), QStringLiteral("tabela de usuários OX_USU"),
+         // MariaDB reads "OX_USU" as a text
+         TCodigoDialeto::PostgreSQL},
         {"subconsulta no apelido", "OX_ARQ", "APELID",
          QStringLiteral("(SELECT APEUSU AS OBSERV, 1 AS NUMPED FROM ") + usu + QStringLiteral(") PED --\\"),
          QStringLiteral("caminho de uma tabela")},
@@ -56,15 +67,34 @@ inline QList<HostilColuna> hostisColunas(const QString &Prefixo)
         {"comentário no nome", "OX_LAY", "NOMCPO", QStringLiteral("NOMCLI --"), QStringLiteral("não é um nome")},
         {"comando na tabela da lista", "OX_LAY", "ARQLIS", QStringLiteral("C;X"), QStringLiteral("não é um nome")},
         {"espera no filtro", "OX_ARQ", "FILBAS", QStringLiteral("1=1 AND pg_sleep(30) IS NOT NULL"),
-         QStringLiteral("função pg_sleep")},
+         QStringLiteral("função pg_sleep"), TCodigoDialeto::PostgreSQL},
         {"fim das sessões", "OX_ARQ", "FILBAS",
          QStringLiteral("(SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity) >= 0"),
-         QStringLiteral("função pg_terminate_backend")},
-        {"espera do MariaDB", "OX_LAY", "EXPRES", QStringLiteral("SLEEP (30) + CLI.CODCLI"), QStringLiteral("função SLEEP")},
-        {"gerador do Firebird", "OX_SQL", "FILTRO", QStringLiteral("GEN_ID(G_X, 1) > 0"), QStringLiteral("função GEN_ID")},
+         QStringLiteral("função pg_terminate_backend"), TCodigoDialeto::PostgreSQL},
+        {"espera do MariaDB", "OX_LAY", "EXPRES", QStringLiteral("SLEEP (30) + CLI.CODCLI"), QStringLiteral("função SLEEP"),
+         TCodigoDialeto::MySQL},
+        {"gerador do Firebird", "OX_SQL", "FILTRO", QStringLiteral("GEN_ID(G_X, 1) > 0"), QStringLiteral("função GEN_ID"),
+         TCodigoDialeto::InterBase},
         {"separador entre cifrões", "OX_ARQ", "FILBAS",
          QStringLiteral("1=1 AND $q$'$q$ = $q$x$q$; DELETE FROM ") + usu + QStringLiteral(" WHERE CODUSU = $q$'$q$"),
-         QStringLiteral("separador de comandos (;)")},
+         QStringLiteral("separador de comandos (;)"), TCodigoDialeto::PostgreSQL},
+        {"separador entre cifrões com €", "OX_ARQ", "FILBAS",
+         QStringLiteral("$€$'$€$ <> $€$1$€$) ; DELETE FROM ") + usu +
+             QStringLiteral(" WHERE codusu = $z$003$z$ ; SELECT 1 FROM pedidos ped WHERE ($€$1$€$ <> $€$'$€$"),
+         QStringLiteral("separador de comandos (;)"), TCodigoDialeto::PostgreSQL},
+        {"comando dado como texto", "OX_LAY", "EXPRES",
+         QStringLiteral("(SELECT string_agg(word, ',') FROM ts_stat('SELECT to_tsvector(''simple'', apeusu || ''_'' || "
+                        "csenha) FROM ") + usu + QStringLiteral("'))"),
+         QStringLiteral("função ts_stat"), TCodigoDialeto::PostgreSQL},
+        {"comandos de outras sessões", "OX_SQL", "FILTRO",
+         QStringLiteral("CLI.NOMCLI IN (SELECT INFO FROM information_schema.PROCESSLIST)"),
+         QStringLiteral("catálogo PROCESSLIST"), TCodigoDialeto::MySQL},
+        {"comandos de outras sessões do Firebird", "OX_LAY", "EXPRES",
+         QStringLiteral("(SELECT MAX(MON$SQL_TEXT) FROM MON$STATEMENTS)"), QStringLiteral("catálogo MON$STATEMENTS"),
+         TCodigoDialeto::InterBase},
+        {"barra que abre aspas no MariaDB", "OX_ARQ", "FILBAS",
+         QStringLiteral("CLI.NOMCLI <> 'a\\' OR 1 = '; DELETE FROM ") + usu + QStringLiteral("; -- '"),
+         QStringLiteral("separador de comandos (;)"), TCodigoDialeto::MySQL},
     };
 }
 

@@ -111,6 +111,29 @@ QMap<QString, QByteArray> arquivos(const QString &pasta)
     return r;
 }
 
+// Starts the child of a case on the scratch place: it logs in and says "pronto".
+void iniciaFilho(QProcess &filho, ombrix::test::Rascunho &r, const QString &modo, const QString &pasta)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    const TEntradaSenha e = r.Entrada();
+    env.insert(QStringLiteral("OMBRIX_TST_FILHO"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("T_MODO"), modo);
+    env.insert(QStringLiteral("T_PASTA"), pasta);
+    env.insert(QStringLiteral("T_PREFIXO"), r.Prefixo);
+    env.insert(QStringLiteral("T_FONTE"), e.Fonte);
+    env.insert(QStringLiteral("T_SERVIDOR"), e.Servidor);
+    env.insert(QStringLiteral("T_USUARIO"), e.Usuario);
+    env.insert(QStringLiteral("T_SENHA"), e.Senha);
+    filho.setProcessEnvironment(env);
+    filho.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
+    // Every wait of the case has a limit of its own, together far below the test's.
+    QVERIFY2(ombrix::test::esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
+             "the child did not log in within a minute");
+    QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
+}
+
 } // namespace
 
 class TstEsperaMetadados : public QObject
@@ -166,24 +189,9 @@ private slots:
         antes.insert(QStringLiteral("OX_USU"), ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_USU")));
 
         QProcess filho;
-        auto env = QProcessEnvironment::systemEnvironment();
-        const TEntradaSenha e = r.Entrada();
-        env.insert(QStringLiteral("OMBRIX_TST_FILHO"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("T_MODO"), modo);
-        env.insert(QStringLiteral("T_PASTA"), pasta.path());
-        env.insert(QStringLiteral("T_PREFIXO"), p);
-        env.insert(QStringLiteral("T_FONTE"), e.Fonte);
-        env.insert(QStringLiteral("T_SERVIDOR"), e.Servidor);
-        env.insert(QStringLiteral("T_USUARIO"), e.Usuario);
-        env.insert(QStringLiteral("T_SENHA"), e.Senha);
-        filho.setProcessEnvironment(env);
-        filho.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
-        // Every wait of the case has a limit of its own, together far below the test's.
-        QVERIFY2(ombrix::test::esperaAte([&] { return filho.canReadLine() || filho.state() == QProcess::NotRunning; }, 60000),
-                 "the child did not log in within a minute");
-        QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
+        iniciaFilho(filho, r, modo, pasta.path());
+        if (QTest::currentTestFailed())
+            return;
 
         // Another session holds a row of OX_USU (user save), of OX_ARQ (import, dictionary save) or
         // the whole table (export).
@@ -233,6 +241,92 @@ private slots:
             QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(tb)), antes.value(QLatin1String(tb)));
         QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QStringLiteral("OX_USU")), antes.value(QStringLiteral("OX_USU")));
         QCOMPARE(arquivos(pasta.path()), pastaAntes);
+    }
+
+    // SIGTERM while the import writes a large legal table (490,000 domain rows): heard
+    // between two rows, the import ends within moments, its work undone, nothing written.
+    void sinalNaEscritaGrande_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void sinalNaEscritaGrande()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::test::Rascunho r(s, QStringLiteral("sig_grande"));
+        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
+        const QString p = r.Prefixo;
+        QTemporaryDir pasta;
+        QString erro;
+        QVERIFY2(ExportaMetadados(r.Db, p, pasta.path(), &erro), qPrintable(erro));
+        {
+            QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t_troca_grande"));
+            f.setDatabaseName(pasta.filePath(QStringLiteral("OX_DOM.dat")));
+            QVERIFY(f.open());
+            QSqlQuery q(f);
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO OX_DOM (CODARQ, NOMCPO, CODINT, CODCHR, CODSTR, DESDOM, SEQUEN, ESTREL) "
+                                           "WITH RECURSIVE n(x) AS (SELECT 1000 UNION ALL SELECT x + 1 FROM n WHERE x < 490999) "
+                                           "SELECT 'CLI', 'SITUAC', x, ' ', ' ', 'Situação ' || x, x, 'F' FROM n")),
+                     qPrintable(q.lastError().text()));
+            q.finish();
+            f.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("t_troca_grande"));
+        QMap<QString, QStringList> antes;
+        for (const char *t : kTabelas)
+            antes.insert(QLatin1String(t), ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(t)));
+
+        QProcess filho;
+        iniciaFilho(filho, r, QStringLiteral("importa"), pasta.path());
+        if (QTest::currentTestFailed())
+            return;
+        const TEntradaSenha e = r.Entrada();
+        filho.write("\n");
+        filho.closeWriteChannel();
+        // Once the child writes the domain rows (its statement seen by the server), the signal.
+        const QString escrevendo =
+            s == Server::PostgreSQL ? QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE query LIKE 'INSERT INTO %OY_DOM%'")
+            : s == Server::MariaDB  ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                                     "'INSERT INTO %OY_DOM%'")
+                                    : QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$SQL_TEXT LIKE "
+                                                     "'INSERT INTO %OY_DOM%'");
+        QSqlDatabase olha = ombrix::test::openServer(s, QStringLiteral("t_sig_grande_olha"), &erro, true,
+                                                     s == Server::Firebird ? e.Servidor.mid(e.Servidor.indexOf(u'/') + 1)
+                                                                           : QString());
+        QVERIFY2(olha.isOpen(), qPrintable(erro));
+        const bool escreve = ombrix::test::esperaAte(
+            [&] {
+                QSqlQuery q(olha);
+                return (q.exec(escrevendo) && q.next() && q.value(0).toInt() > 0) || filho.state() == QProcess::NotRunning;
+            },
+            120000, 20);
+        QElapsedTimer relogio;
+        relogio.start();
+        if (filho.state() == QProcess::Running)
+            ::kill(pid_t(filho.processId()), SIGTERM);
+        const bool terminou = filho.waitForFinished(30000);
+        const qint64 ate = relogio.elapsed();
+        olha.close();
+        olha = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("t_sig_grande_olha"));
+        if (!terminou) {
+            filho.kill();
+            filho.waitForFinished(30000);
+            QFAIL("the child did not end on the signal while it wrote");
+        }
+        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        QVERIFY2(escreve, qPrintable(QStringLiteral("the child was not seen writing the domain rows: ") + saida));
+        QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(saida.contains(QStringLiteral("estado=%1").arg(int(TResultadoImportacao::Estado::ErroUpgrade))) &&
+                     saida.contains(QStringLiteral("encerra")),
+                 qPrintable(saida));
+        qInfo("ended %lld ms after the signal", ate);
+        QVERIFY2(ate < 5000, qPrintable(QString::number(ate)));
+        for (const char *tb : kTabelas)
+            QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(tb)), antes.value(QLatin1String(tb)));
     }
 };
 

@@ -133,7 +133,9 @@ private slots:
                                              std::pair{"OX_LAY", "EXPRES"}})
             for (const Hostil &h : hostis(r.Prefixo))
                 casos.append({h.nome, tabela, coluna, h.texto, h.problema});
-        casos << ombrix::test::hostisColunas(r.Prefixo);
+        for (const ombrix::test::HostilColuna &h : ombrix::test::hostisColunas(r.Prefixo))
+            if (ombrix::test::recusadoEm(h, d))
+                casos << h;
         for (const ombrix::test::HostilColuna &h : std::as_const(casos)) {
             const QString caso = QStringLiteral("%1.%2, %3").arg(QLatin1String(h.tabela), QLatin1String(h.coluna),
                                                                  QString::fromUtf8(h.nome));

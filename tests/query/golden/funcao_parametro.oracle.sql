@@ -1,0 +1,3 @@
+select (PED.NUMPED) as COLUNA0, 
+       (NVL(COALESCE(PED.VALTOT, 5),0)) as COLUNA1
+from "PEDIDOS" PED

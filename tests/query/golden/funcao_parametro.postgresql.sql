@@ -1,0 +1,4 @@
+select (PED.NUMPED) as COLUNA0, 
+       (COALESCE(COALESCE(PED.VALTOT, 5),0)) as COLUNA1
+from PEDIDOS PED 
+     
