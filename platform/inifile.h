@@ -25,8 +25,12 @@ namespace ombrix {
 class IniFile
 {
 public:
-    // Reads `fileName` now. A missing file is an empty ini; a file that cannot be read is
-    // an empty ini too, with errorString() saying why.
+    // The largest file read or written (a program's settings take a few KB).
+    static constexpr qint64 MaximoBytes = 16 * 1024 * 1024;
+
+    // Reads `fileName` now. A missing file is an empty ini; a file that cannot be read (no
+    // regular file, larger than MaximoBytes, unreadable) is an empty ini too, with
+    // errorString() saying why.
     explicit IniFile(const QString &fileName);
     ~IniFile();
     IniFile(const IniFile &) = delete;
