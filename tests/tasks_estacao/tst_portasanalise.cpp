@@ -457,9 +457,12 @@ private slots:
                              saida + "Especial.qvd");
             if (QTest::currentTestFailed())
                 return;
-            const QStringList linhas = ombrix::test::linhasDoLog(desde);
-            const bool dito = std::any_of(linhas.cbegin(), linhas.cend(), [&](const QString &l) { return nomeia(l, daTarefa); });
-            QVERIFY2(dito, qPrintable(linhas.filter(QStringLiteral("InicializaServer")).join(u'\n')));
+            // The run tree's line, in the log too: the task's file (as the task names it,
+            // below its folder) and why, over the lines of the reader's message.
+            const QString log = ombrix::test::linhasDoLog(desde).join(u'\n');
+            const qsizetype dito = log.indexOf(QStringLiteral("pois o arquivo \"") + QDir(trabalho.path()).relativeFilePath(daTarefa)
+                                               + QStringLiteral("\" não pôde ser lido"));
+            QVERIFY2(dito >= 0 && log.indexOf(motivo, dito) > dito, qPrintable(log.mid(log.indexOf(QStringLiteral("InicializaServer - Não")), 600)));
             QVERIFY(!QFileInfo::exists(saida));
         }
     }
