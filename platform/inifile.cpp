@@ -86,12 +86,15 @@ void IniFile::Reload()
 void IniFile::load()
 {
     m_lines.clear();
+    m_unread = false;
     if (!QFileInfo::exists(m_fileName))
         return;
     // A pipe, a device or a folder under the name is refused without waiting.
     const std::optional<QByteArray> bytes = LeiaArquivo(m_fileName, MaximoBytes, &m_error);
-    if (!bytes)
+    if (!bytes) {
+        m_unread = true;
         return;
+    }
     const QString text = decode(*bytes);
 
     // Keep the file's own line ends when saving.
@@ -343,6 +346,10 @@ bool IniFile::UpdateFile(QString *error)
             *error = why;
         return false;
     };
+    // A file that stands there but could not be read would lose all it holds to the keys
+    // written since: it stays as it is.
+    if (m_unread)
+        return fail(QStringLiteral("%1; nada foi gravado").arg(m_error));
     const QByteArray bytes = serialize();
     // Never a file its own reader refuses.
     if (bytes.size() > MaximoBytes)

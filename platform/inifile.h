@@ -64,7 +64,9 @@ public:
     void EraseSection(const QString &section);
     void DeleteKey(const QString &section, const QString &key);
 
-    // Saves pending changes; true when there was nothing to save or the save worked.
+    // Saves pending changes; true when there was nothing to save or the save worked. A file
+    // that stands there but could not be read is never written over (all it holds would be
+    // lost): false, with the reason.
     bool UpdateFile(QString *error = nullptr);
     bool isModified() const { return m_modified; }
     // Drops pending changes and reads the file again.
@@ -94,6 +96,7 @@ private:
     std::vector<Line> m_lines;
     bool m_modified = false;
     bool m_private = false;
+    bool m_unread = false;  // the file stands there but could not be read
 };
 
 } // namespace ombrix

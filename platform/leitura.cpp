@@ -130,7 +130,9 @@ std::optional<QByteArray> LeituraArquivo::LeiaTudo()
         qint64 lidos = 0;
         ::lseek(d->fd, 0, SEEK_SET);
         for (;;) {
-            if (EncerramentoPorSinalPedido()) {
+            // Heard between blocks: a file read in one block (settings, a key, a small
+            // analysis) is read whole also while the program ends in order, which may need it.
+            if (lidos >= Bloco && EncerramentoPorSinalPedido()) {
                 d->recuse(TextoLeituraInterrompida());
                 return std::nullopt;
             }
@@ -188,7 +190,7 @@ bool CopieArquivo(const QString &Origem, const QString &Destino, qint64 MaximoBy
     QByteArray bloco(Bloco, Qt::Uninitialized);
     qint64 lidos = 0;
     while (g.Valida()) {
-        if (EncerramentoPorSinalPedido())
+        if (lidos >= Bloco && EncerramentoPorSinalPedido())
             return falhe(QStringLiteral("A cópia de \"%1\" foi interrompida pelo encerramento do programa.")
                              .arg(QDir::toNativeSeparators(Origem)));
         const qint64 n = fonte.read(bloco.data(), bloco.size());

@@ -52,7 +52,8 @@ public:
     QFile &Dispositivo();
 
     // Reads the whole file (at most the bound: a file that grew past it since it was
-    // opened is refused), asking between blocks whether the program was asked to end.
+    // opened is refused), asking between blocks (of 1 MB) whether the program was asked to
+    // end: a file read in one block is read whole also during an orderly end.
     // Empty, with Erro set, on a refusal.
     std::optional<QByteArray> LeiaTudo();
 
