@@ -2,7 +2,9 @@
 
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvulogtamanho.h"
 #include "core/qvuultimasql.h"
+#include "platform/leitura.h"
 #include "platform/interaction.h"
 
 #include <QCheckBox>
@@ -76,10 +78,12 @@ void TfrmSuporte::FormShow()
 void TfrmSuporte::ComboBoxChange()
 {
     if (ComboBox->currentIndex() == itHistorico) {
+        // The log keeps to its size (a full one is set aside); a line being written may
+        // take it a little past that.
         QString texto;
-        QFile f(ArquivoLog());
-        if (!ArquivoLog().isEmpty() && f.open(QIODevice::ReadOnly))
-            texto = QString::fromUtf8(f.readAll());
+        if (!ArquivoLog().isEmpty())
+            if (const std::optional<QByteArray> bytes = ombrix::LeiaArquivo(ArquivoLog(), 2 * TamanhoMaximoLog))
+                texto = QString::fromUtf8(*bytes);
         Memo->setPlainText(texto);
     } else {
         Memo->setPlainText(UltimaSQL::Texto());

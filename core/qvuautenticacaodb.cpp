@@ -2,6 +2,7 @@
 
 #include "core/qvufnger_cripto.h"
 #include "core/qvujsonutil.h"
+#include "platform/leitura.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -42,10 +43,12 @@ TDadosConexao TAutenticacaoDB::CarregaConexao(const QString &Arquivo)
     TDadosConexao d;
     if (!QFileInfo::exists(caminho))
         return d;
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EConexaoArquivo(ErroCarga + f.errorString());
-    QString texto = QString::fromLatin1(f.readAll());
+    // A pipe, a device or a file larger than a key file is refused without waiting.
+    QString motivo;
+    const std::optional<QByteArray> bytes = ombrix::LeiaArquivo(caminho, MaximoBytesArquivo, &motivo);
+    if (!bytes)
+        throw EConexaoArquivo(ErroCarga + motivo);
+    QString texto = QString::fromLatin1(*bytes);
     texto.remove(QLatin1Char('\r'));
     texto.remove(QLatin1Char('\n'));
     if (texto.trimmed().isEmpty())

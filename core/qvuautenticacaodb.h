@@ -32,6 +32,9 @@ class TAutenticacaoDB
 public:
     TAutenticacaoDB() = delete;
 
+    // The largest key file read: it holds one scrambled line of a few hundred bytes.
+    static constexpr qint64 MaximoBytesArquivo = 64 * 1024;
+
     static QString NomeBaseArquivo(); // "db_conn_ombrix_bi.key"
     // The full path of a key file of the given bare name (default NomeBaseArquivo()).
     static QString NomeArquivoConexao(const QString &NomeBase = {});

@@ -1,6 +1,7 @@
 #include "core/qvufnger_email.h"
 
 #include "core/qvufnger_log.h"
+#include "platform/leitura.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -179,10 +180,12 @@ QByteArray MonteMensagem(const TMensagemEmail &M)
     m += "Content-Type: multipart/mixed; boundary=\"" + fronteira + '"' + CRLF_B + CRLF_B;
     m += "--" + fronteira + CRLF_B + tipoTexto + CRLF_B + textoCorpo;
     for (const QString &caminho : M.Anexos) {
-        QFile f(caminho);
-        if (!f.open(QIODevice::ReadOnly))
-            throw TErroEmail(QStringLiteral("Não foi possível ler o anexo \"%1\": %2").arg(caminho, f.errorString()));
-        const QByteArray dados = f.readAll();
+        // Read as any file is: a pipe or a device is refused without waiting.
+        ombrix::LeituraArquivo f(caminho, MaximoBytesAnexo);
+        const std::optional<QByteArray> lidos = f.LeiaTudo();
+        if (!lidos)
+            throw TErroEmail(QStringLiteral("Não foi possível ler o anexo \"%1\": %2.").arg(caminho, f.Motivo()));
+        const QByteArray &dados = *lidos;
         const QString nome = QFileInfo(caminho).fileName();
         m += "--" + fronteira + CRLF_B;
         m += "Content-Type: application/octet-stream" + CRLF_B;

@@ -55,6 +55,10 @@ QByteArray CodifiqueCabecalho(const QString &Texto);
 // Every line break (CR LF, CR, LF) as CR LF.
 QString NormalizeQuebras(const QString &Texto);
 
+// The largest attachment read (mail servers take messages of some tens of MB): a larger
+// one, or one that is no regular file, fails the message naming it.
+inline constexpr qint64 MaximoBytesAnexo = qint64(100) * 1024 * 1024;
+
 // The whole message as it goes on the wire, headers and body, with CR LF line ends.
 // Throws TErroEmail when an attachment cannot be read.
 struct TMensagemEmail {

@@ -3,6 +3,7 @@
 #include "platform/erro.h"
 #include "platform/gravacao.h"
 #include "platform/inifile.h"
+#include "platform/leitura.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 
@@ -20,6 +21,9 @@ using ombrix::TipoErro;
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
+// The largest file the archive takes (its sizes are 32-bit; the predictor may take nine
+// bytes for eight).
+constexpr qint64 MaximoBytesOrigem = (qint64(0xFFFFFFFFu) / 9) * 8;
 
 bool nomeSimples(const QString &Nome)
 {
@@ -147,11 +151,13 @@ QString ToxSalvaArqServidor::SalvaArquivo(bool CaminhoCompleto, const QString &N
     if (cifra && Chave.size() != 16)
         throw Erro(TextoSemChave(), TipoErro::Criptografia);
 
-    QFile fonte(origem);
-    if (!fonte.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Erro ao ler o arquivo ") + ArquivoOrigem + QStringLiteral(": ") + fonte.errorString());
-    const QByteArray dados = fonte.readAll();
-    fonte.close();
+    // Read as any file is (a pipe or a device refused without waiting), within what the
+    // archive's 32-bit sizes can hold.
+    ombrix::LeituraArquivo fonte(origem, MaximoBytesOrigem);
+    const std::optional<QByteArray> lidos = fonte.LeiaTudo();
+    if (!lidos)
+        throw Erro(QStringLiteral("Erro ao ler o arquivo ") + ArquivoOrigem + QStringLiteral(": ") + fonte.Motivo());
+    const QByteArray &dados = *lidos;
     const QByteArray conteudo = cifra ? Criptografa(dados, Chave) : dados;
 
     const QString pasta = pastaDestino();

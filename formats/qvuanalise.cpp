@@ -1,4 +1,5 @@
 #include "formats/qvuanalise.h"
+#include "platform/leitura.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise_estado.h"
 #include "formats/ucompact.h"
@@ -1018,19 +1019,16 @@ ResultadoAnalise LeiaArquivoAnalise(const QString &caminho, const OpcoesLeituraA
 {
     OpcoesLeituraAnalise op = opcoes;
     op.caminho = caminho;
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A file from anyone: a regular file within the format's bound, or refused at once (a
+    // pipe would wait for a writer, a device never end).
+    ombrix::LeituraArquivo f(caminho, ombrix::xml::XDocument::TamanhoMaximoArquivo);
+    const std::optional<QByteArray> bytes = f.LeiaTudo();
+    if (!bytes) {
         if (mensagem)
-            *mensagem = TextoNaoFoiPossivelAbrir(caminho, f.errorString());
+            *mensagem = TextoNaoFoiPossivelAbrir(caminho, f.Motivo() + QLatin1Char('.'));
         return ResultadoAnalise::Recusado;
     }
-    if (f.size() > ombrix::xml::XDocument::TamanhoMaximoArquivo) {
-        if (mensagem)
-            *mensagem = TextoNaoFoiPossivelAbrir(caminho,
-                                                 QStringLiteral("Arquivo grande demais (%1 bytes).").arg(f.size()));
-        return ResultadoAnalise::Recusado;
-    }
-    return LeiaAnalise(f.readAll(), op, saida, mensagem);
+    return LeiaAnalise(*bytes, op, saida, mensagem);
 }
 
 QString CalculaDiferencasTexto(const QString &D, const QString &U)

@@ -2,6 +2,7 @@
 
 #include "core/qvufnger_log.h"
 #include "platform/fmt/formatfloat.h"
+#include "platform/leitura.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,9 @@ QList<TArquivoFormato> FormatosDaPasta(const QString &Pasta)
     QList<TArquivoFormato> lista;
     for (const QFileInfo &i : entradas(Pasta, QDir::Files)) {
         const int imagem = ImagemArquivoFormato(i.fileName());
-        if (imagem < 0 || i.fileName().size() <= 4)
+        // Regular files alone: a link to a device, a pipe or a socket under a format's
+        // name is no format to open.
+        if (imagem < 0 || i.fileName().size() <= 4 || !ombrix::EhArquivoComum(i.absoluteFilePath()))
             continue;
         TArquivoFormato a;
         a.Nome = i.fileName().chopped(4);

@@ -38,6 +38,7 @@ struct TArquivoFormato {
     int Imagem = -1;
 };
 
-// The formats lying in Pasta (not below it), in name order ignoring case. Writes the
+// The formats lying in Pasta (not below it), in name order ignoring case: regular files
+// only (a link to one is listed, a link to a device is not). Writes the
 // "LeDiretorio" lines of the diagnostic log.
 QList<TArquivoFormato> FormatosDaPasta(const QString &Pasta);

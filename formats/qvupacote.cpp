@@ -8,6 +8,7 @@
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
 #include "platform/gravacao.h"
+#include "platform/leitura.h"
 #include "platform/paths.h"
 #include "platform/sinais.h"
 #include "platform/saidatexto.h"
@@ -168,7 +169,9 @@ public:
     static Banco leitura(const QString &arquivo)
     {
         Banco b;
-        b.m_db = sq::abraLeitura(arquivo);
+        // A member is as large as the archive's sizes let it be; its reading charges the
+        // budget as it goes.
+        b.m_db = sq::abraLeitura(arquivo, qint64(0xFFFFFFFFu));
         sqlite3_limit(b.m_db, SQLITE_LIMIT_COLUMN, MaximoCampos + 1);
         return b;
     }
@@ -1286,6 +1289,10 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
     log(QStringLiteral("LeFormatoViewer - Inicio"));
     TCompactFile pacote;
     pacote.MostreProgresso = false;
+    // The members once extracted fit the budget, and the predictor takes at most nine bytes
+    // for eight: an archive larger than that (with room for the members' headers) holds
+    // more than the budget allows, and is refused before a byte of it is read.
+    pacote.MaximoBytesArquivo = Limites.MaximoBytes / 8 * 9 + qint64(MaximoMembros) * 64 * 1024;
     // Every stored name must be a plain file name, before anything is written.
     QList<TCompactFile::Entrada> entradas;
     if (!pacote.ListarArquivos(Caminho, entradas))
@@ -1399,11 +1406,14 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         for (int i = 0; i < c.Grade->fieldCount(); ++i)
             c.Grade->field(i).displayLabel = TextoDeTela(c.Grade->field(i).displayLabel);
         atual = QStringLiteral("FORMATO.QVF");
-        QFile f(membros.value(atual));
-        if (!f.open(QIODevice::ReadOnly))
-            throw DatasetError(f.errorString());
-        orcamento.gaste(CustoByteAnalise * f.size());
-        c.Formato = f.readAll();
+        ombrix::LeituraArquivo f(membros.value(atual), ombrix::xml::XDocument::TamanhoMaximoArquivo);
+        if (!f.Valida())
+            throw DatasetError(f.Motivo());
+        orcamento.gaste(CustoByteAnalise * f.Tamanho());
+        std::optional<QByteArray> formato = f.LeiaTudo();
+        if (!formato)
+            throw DatasetError(f.Motivo());
+        c.Formato = std::move(*formato);
         // Each element of the tree besides its text (a small element is a few bytes of XML).
         orcamento.gaste(CustoElementoAnalise * std::min<qint64>(c.Formato.count('<'), ombrix::xml::XDocument::ElementosMaximos + 1));
     } catch (const ErroLimite &e) {

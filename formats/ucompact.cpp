@@ -1,6 +1,7 @@
 #include "formats/ucompact.h"
 
 #include "platform/gravacao.h"
+#include "platform/leitura.h"
 #include "platform/sinais.h"
 #include "platform/xml/cp1252.h"
 
@@ -559,13 +560,15 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
     QByteArray pendente;
     for (qsizetype i = 0; ok && i < Files.size(); ++i) {
         const QString caminho = Files.at(i);
-        QFile fonte(caminho);
+        // A source is read as any file is (a pipe or a device refused without waiting); its
+        // bound is the archive's own, told below in the packer's words.
+        ombrix::LeituraArquivo leitura(caminho, TamanhoIlimitado);
+        QFile &fonte = leitura.Dispositivo();
         QString problema;
         QByteArray nome;
-        if (!fonte.open(QIODevice::ReadOnly)) {
-            problema = fonte.errorString();
-        } else if (QFileInfo(fonte).isDir()) {
-            problema = QStringLiteral("É uma pasta, não um arquivo.");
+        if (!leitura.Valida()) {
+            problema = leitura.Motivo() + QLatin1Char('.');
+            problema[0] = problema[0].toUpper();
         } else if (fonte.size() > TamanhoMaximoFonte) {
             problema = QStringLiteral("Arquivo grande demais para o pacote: %1 bytes; o máximo é %2.")
                            .arg(fonte.size())
@@ -592,7 +595,7 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         Entrada e;
         e.metodo = Metodo;
         e.tamanho = quint32(fonte.size());
-        e.dataDos = DataDos(QFileInfo(fonte).lastModified());
+        e.dataDos = DataDos(QFileInfo(caminho).lastModified());
         e.quantidadeArquivos = quantidade;
         if (MostreProgresso && m_progressoAberto)
             m_progresso->DefinaMaximo(m_passoBase + int(quantidade) + 1);
@@ -731,29 +734,38 @@ TCompactFile::Leitura TCompactFile::leiaCabecalho(QFile &arq, Entrada &e)
     return Leitura::Ok;
 }
 
-bool TCompactFile::abraArquivo(QFile &arq)
+QFile *TCompactFile::abraArquivo(const QString &Arquivo, ombrix::LeituraArquivo &Leitura)
 {
-    if (!arq.open(QIODevice::ReadOnly))
-        return falhe(TextoNaoEncontrado());
-    m_tamanhoPacote = arq.size();
+    if (!Leitura.Valida()) {
+        falhe(QFileInfo::exists(Arquivo) ? Leitura.Erro() : TextoNaoEncontrado());
+        return nullptr;
+    }
+    QFile &arq = Leitura.Dispositivo();
+    if (!arq.isOpen()) {
+        falhe(Leitura.Erro());
+        return nullptr;
+    }
+    m_tamanhoPacote = Leitura.Tamanho();
     char h[6];
     if (!leiaExato(arq, h, 4) || memcmp(h, Magica, 4) != 0)
-        return falhe(TextoInvalido());
+        return falhe(TextoInvalido()), nullptr;
     if (!leiaExato(arq, h + 4, 2))
-        return falhe(textoTruncado());
+        return falhe(textoTruncado()), nullptr;
     const quint16 extra = qFromLittleEndian<quint16>(h + 4);
     if (arq.pos() + extra > m_tamanhoPacote)
-        return falhe(textoTruncado());
-    return arq.seek(arq.pos() + extra);
+        return falhe(textoTruncado()), nullptr;
+    return arq.seek(arq.pos() + extra) ? &arq : nullptr;
 }
 
 bool TCompactFile::ListarArquivos(const QString &Arquivo, QList<Entrada> &Entradas)
 {
     m_erro.clear();
     Entradas.clear();
-    QFile arq(Arquivo);
-    if (!abraArquivo(arq))
+    ombrix::LeituraArquivo leitura(Arquivo, MaximoBytesArquivo);
+    QFile *aberto = abraArquivo(Arquivo, leitura);
+    if (!aberto)
         return false;
+    QFile &arq = *aberto;
     for (;;) {
         Entrada e;
         const Leitura l = leiaCabecalho(arq, e);
@@ -777,9 +789,11 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
     FilesExtractDestino.clear();
     FilesExtractOrigem.clear();
 
-    QFile arq(Arquivo);
-    if (!abraArquivo(arq))
+    ombrix::LeituraArquivo leitura(Arquivo, MaximoBytesArquivo);
+    QFile *aberto = abraArquivo(Arquivo, leitura);
+    if (!aberto)
         return false;
+    QFile &arq = *aberto;
     // The archive's identity on disk: no output may replace it, whatever name leads to it.
     struct stat pacote;
     if (::fstat(arq.handle(), &pacote) != 0)

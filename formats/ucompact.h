@@ -21,6 +21,10 @@
 class QDateTime;
 class QFile;
 
+namespace ombrix {
+class LeituraArquivo;
+}
+
 // Receives the progress of a run. Avance() is called once per file.
 class ProgressoCompactacao {
 public:
@@ -77,6 +81,11 @@ public:
     // the whole run, nothing written, instead of being left out: for a caller whose reader
     // needs every file (the viewer package).
     bool RecusaArquivoIgnorado = false;
+    // The largest archive the reader takes (ListarArquivos, ExtrairArquivos): a larger one
+    // is refused before a byte of it is read. The reader of a caller with a memory budget
+    // (the viewer) sets what its budget allows.
+    qint64 MaximoBytesArquivo = TamanhoIlimitado;
+    static constexpr qint64 TamanhoIlimitado = 0x7FFFFFFFFFFFFFFF;
 
     TFileInfo OnFileInfo;
     TNotifyEvent OnInicio;
@@ -94,8 +103,8 @@ public:
     // Method 0 (stored) or 1 (predictor); any other method is refused.
     bool CompactarArquivosMetodo(int Metodo, const QString &Arquivo);
 
-    // Extracts every entry into the folder. False when the archive is missing, is not an
-    // archive, carries another version, is damaged (CRC, sizes, truncation, unknown method,
+    // Extracts every entry into the folder. False when the archive is missing, is no regular
+    // file (a pipe, a device, a folder: refused without waiting), is not an archive, carries another version, is damaged (CRC, sizes, truncation, unknown method,
     // unsafe name), an output would replace the archive itself, or an output file cannot be
     // written; MensagemErro then holds the first such text (stored names with control
     // characters shown escaped, "\x1B").
@@ -152,7 +161,9 @@ private:
     void termineExecucao();
     void avance();
     bool falhe(const QString &mensagem);
-    bool abraArquivo(QFile &arq);
+    // Opens the archive through the suite's one reader (a regular file within
+    // MaximoBytesArquivo) and reads its file header; nullptr (MensagemErro) when refused.
+    QFile *abraArquivo(const QString &Arquivo, ombrix::LeituraArquivo &Leitura);
     Leitura leiaCabecalho(QFile &arq, Entrada &e);
 
     ProgressoCompactacao *m_progresso = nullptr;

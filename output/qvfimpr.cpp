@@ -402,7 +402,24 @@ bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Im
     return true;
 }
 
-bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai)
+bool ImprimaComoEscolhido(QPrinter &Impressora, const TDocumentoRelatorio &Documento, QString *Motivo)
+{
+    if (Impressora.outputFormat() == QPrinter::PdfFormat && !Impressora.outputFileName().isEmpty()) {
+        TOpcoesPdf opcoes;
+        opcoes.Resolucao = Impressora.resolution();
+        opcoes.Versao = Impressora.pdfVersion();
+        if (!Impressora.creator().isEmpty())
+            opcoes.Criador = Impressora.creator();
+        TDocumentoRelatorio documento = Documento;
+        if (!Impressora.docName().isEmpty())
+            documento.Titulo = Impressora.docName();
+        return GravePdf(documento, Impressora.outputFileName(), Motivo, opcoes);
+    }
+    DesenheDocumento(Impressora, Documento);
+    return true;
+}
+
+bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai, QString *Motivo)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(std::max(1, Copias));
@@ -418,8 +435,7 @@ bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget
     QDir::setCurrent(antes);
     if (resposta != QDialog::Accepted || printer.copyCount() <= 0)
         return false;
-    DesenheDocumento(printer, Documento);
-    return true;
+    return ImprimaComoEscolhido(printer, Documento, Motivo);
 }
 
 } // namespace ombrix::relatorio

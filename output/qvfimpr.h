@@ -11,6 +11,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
@@ -85,7 +86,14 @@ namespace ombrix::relatorio {
 // refused the job.
 bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias,
                          QString *Motivo = nullptr);
-// The printer set-up of the interactive edition (where "Imprimir em arquivo" gives a
-// PDF), then printing with what it chose. False when cancelled.
-bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai);
+// Prints the document with what a print dialog chose. "Imprimir para arquivo (PDF)" (a
+// PDF file as the output) is written as every file the suite writes: through the one writer
+// (platform/gravacao.h), with the printer's resolution, PDF version, title and creator; so
+// a full disk keeps the earlier PDF and a pipe, a device or a link to one is refused at
+// once. False, with the reason in *Motivo, when the file could not be written.
+bool ImprimaComoEscolhido(QPrinter &Impressora, const TDocumentoRelatorio &Documento, QString *Motivo = nullptr);
+// The printer set-up of the interactive edition (where "Imprimir para arquivo (PDF)" gives
+// a PDF), then printing with what it chose (ImprimaComoEscolhido). False when cancelled or
+// when the file could not be written (the reason in *Motivo, empty when cancelled).
+bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai, QString *Motivo = nullptr);
 } // namespace ombrix::relatorio

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImageWriter>
 #include <QPainter>
+#include <QFileDevice>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -69,7 +70,10 @@ bool graveImagem(TArquivosDestino &d, const QString &aside, const QImage &img, c
             w.setProgressiveScanWrite(op.JpegProgressivo);
         }
         if (!w.write(img)) {
-            d.Falha(w.errorString());
+            // A write the system refused (a full disk) is told with the system's reason by
+            // the writer; the image writer's own text only when the file took every byte.
+            if (const auto *f = qobject_cast<const QFileDevice *>(&dev); !f || f->error() == QFileDevice::NoError)
+                d.Falha(w.errorString());
             return false;
         }
         return true;

@@ -9,9 +9,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The file that marks a folder aside as an output's own.
+constexpr char MarcaPastaAparte[] = ".ombrix-saida";
 
 // What stops a file name before anything is written: empty names, names with control
 // characters or a separator, names longer than the file system takes.
@@ -64,6 +69,8 @@ TArquivosDestino::TArquivosDestino(const QString &Alvo)
         m_erro = motivoPastaAusente(m_pasta);
         return;
     }
+    // What outputs killed in this folder left goes first.
+    RemoveSobrasDestino(m_pasta);
     m_dir = std::make_unique<QTemporaryDir>(m_pasta + QStringLiteral("/.ombrix-XXXXXX"));
     if (!m_dir->isValid()) {
         const QString motivo = m_dir->errorString();
@@ -73,7 +80,12 @@ TArquivosDestino::TArquivosDestino(const QString &Alvo)
         return;
     }
     // Held while this output lives: what a killed program left is told from it by the lock.
+    // The mark inside tells the suite's folder from a user's of a like name.
     m_trava = ombrix::paths::holdFolder(m_dir->path(), true);
+    QFile marca(m_dir->filePath(MarcaPastaAparte));
+    if (!marca.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        m_erro = QStringLiteral("Sem permissão de escrita na pasta ") + QDir::toNativeSeparators(m_pasta) +
+                 QStringLiteral(" (") + marca.errorString() + QStringLiteral(")");
 }
 
 TArquivosDestino::~TArquivosDestino()
@@ -84,8 +96,9 @@ TArquivosDestino::~TArquivosDestino()
 
 int RemoveSobrasDestino(const QString &Pasta)
 {
-    // One just made may not be held yet.
-    return ombrix::paths::removeUnheldFolders(Pasta, {QStringLiteral(".ombrix-*")}, 5);
+    // Only folders of an output (the name QTemporaryDir gives, the mark inside); one just
+    // made may not be held yet.
+    return ombrix::paths::removeUnheldFolders(Pasta, {QStringLiteral(".ombrix-??????")}, 5, QLatin1String(MarcaPastaAparte));
 }
 
 void TArquivosDestino::Falha(const QString &Mensagem)
@@ -167,16 +180,38 @@ bool TArquivosDestino::Conclua()
             return false;
         }
     }
+    // Each earlier file is kept in the folder aside (a second link to it, or the file
+    // itself where the file system takes no links) until every new file is in place: a
+    // failure puts every earlier file back, and a new file that replaced none goes.
+    QStringList anteriores;  // per file, where its earlier file is kept; empty: none
+    const auto desfaca = [&](int Ate) {
+        for (int k = Ate; k >= 0; --k) {
+            const QByteArray final = QFile::encodeName(m_finais.at(k));
+            if (!anteriores.value(k).isEmpty())
+                ::rename(QFile::encodeName(anteriores.at(k)).constData(), final.constData());
+            else if (k < Ate)
+                ::unlink(final.constData());
+        }
+    };
     for (int i = 0; i < m_finais.size(); ++i) {
         const QByteArray de = QFile::encodeName(m_asides.at(i)), para = QFile::encodeName(m_finais.at(i));
         // What stands at the target now (it may have changed while the output was written).
         QString recusa = ombrix::MotivoAlvoRecusado(m_finais.at(i));
+        QString guarda;
+        struct stat existente {};
+        if (recusa.isEmpty() && ::lstat(para.constData(), &existente) == 0) {
+            guarda = m_dir->filePath(QStringLiteral(".anterior-%1").arg(i));
+            const QByteArray g = QFile::encodeName(guarda);
+            if (::linkat(AT_FDCWD, para.constData(), AT_FDCWD, g.constData(), 0) != 0
+                && ::rename(para.constData(), g.constData()) != 0)
+                recusa = ombrix::TextoErroSistema(errno) + QStringLiteral(": ") + QDir::toNativeSeparators(m_finais.at(i));
+        }
+        anteriores << (recusa.isEmpty() ? guarda : QString());
         if (recusa.isEmpty() && ::rename(de.constData(), para.constData()) != 0)
             recusa = ombrix::TextoErroSistema(errno) + QStringLiteral(": ") + QDir::toNativeSeparators(m_finais.at(i));
         if (!recusa.isEmpty()) {
             Falha(recusa);
-            for (int k = 0; k < i; ++k)
-                QFile::remove(m_finais.at(k));
+            desfaca(i);
             return false;
         }
     }

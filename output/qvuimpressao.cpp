@@ -39,16 +39,17 @@ void DesenheDocumento(QPagedPaintDevice &Dispositivo, const TDocumentoRelatorio 
     }
 }
 
-bool GravePdf(const TDocumentoRelatorio &Documento, const QString &Arquivo, QString *Erro)
+bool GravePdf(const TDocumentoRelatorio &Documento, const QString &Arquivo, QString *Erro, const TOpcoesPdf &Opcoes)
 {
     QString motivo;
     const bool ok = ombrix::GraveArquivo(
         Arquivo,
-        [&Documento](QIODevice &Dispositivo) {
+        [&Documento, &Opcoes](QIODevice &Dispositivo) {
             QPdfWriter pdf(&Dispositivo);
-            pdf.setResolution(300);
+            pdf.setResolution(Opcoes.Resolucao);
+            pdf.setPdfVersion(Opcoes.Versao);
             pdf.setTitle(Documento.Titulo);
-            pdf.setCreator(QStringLiteral("Ombrix"));
+            pdf.setCreator(Opcoes.Criador);
             if (Documento.Paginas.empty()) {
                 // An empty report still gives one blank page.
                 TDocumentoRelatorio vazio = Documento;

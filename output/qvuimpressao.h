@@ -3,9 +3,9 @@
 // list (never handed to a shell), copies above 0 print, and the same renderer writes PDF.
 #include "output/qvurelpagina.h"
 
-#include <functional>
+#include <QPagedPaintDevice>
 
-class QPagedPaintDevice;
+#include <functional>
 
 namespace ombrix::relatorio {
 
@@ -13,9 +13,20 @@ namespace ombrix::relatorio {
 // device page per report page, each with its own size and orientation.
 void DesenheDocumento(QPagedPaintDevice &Dispositivo, const TDocumentoRelatorio &Documento);
 
-// Writes the document as a vector PDF (title set); false with Erro when the file cannot be
-// written.
-bool GravePdf(const TDocumentoRelatorio &Documento, const QString &Arquivo, QString *Erro = nullptr);
+// How a PDF is written: the resolution the pages are drawn at, the PDF version, the
+// creator named in the file.
+struct TOpcoesPdf {
+    int Resolucao = 300;
+    QPagedPaintDevice::PdfVersion Versao = QPagedPaintDevice::PdfVersion_1_4;
+    QString Criador = QStringLiteral("Ombrix");
+};
+
+// Writes the document as a vector PDF (title set) through the one writer: the earlier file
+// stays when the writing fails, and a target that is no regular file (a pipe, a device, a
+// link to one) is refused before anything is drawn. False with Erro ("Não foi possível
+// gravar ARQUIVO: reason") when the file cannot be written.
+bool GravePdf(const TDocumentoRelatorio &Documento, const QString &Arquivo, QString *Erro = nullptr,
+              const TOpcoesPdf &Opcoes = {});
 
 // What printing by name did.
 struct TResultadoImpressao {

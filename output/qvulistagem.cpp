@@ -2,8 +2,10 @@
 
 #include "core/qvufnger_geral.h"
 #include "platform/fmt/formatfloat.h"
+#include "platform/leitura.h"
 
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <cmath>
 
@@ -12,6 +14,9 @@ namespace ombrix::relatorio {
 using ombrix::dataset::Rows;
 
 namespace {
+
+// A company logo is an image of some KB; a larger file is no logo.
+constexpr qint64 MaximoBytesLogotipo = 16 * 1024 * 1024;
 const QString kAlfabeto = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 const QString kMarcaChave = QStringLiteral("..ID..,");
 
@@ -306,9 +311,19 @@ void monteCabecalho(Estado &s, double largPagina)
     cab.Moldura.Espessura = PxMm(2);
     int esquerda = 16;
     if (!E.Logotipo.isEmpty() && QFileInfo::exists(E.Logotipo)) {
-        QImageReader leitor(E.Logotipo);
-        QImage img = leitor.read();
-        if (img.isNull()) {
+        // Read as any file is: a pipe or a device under the name is refused without waiting.
+        QString motivo;
+        const std::optional<QByteArray> bytes = ombrix::LeiaArquivo(E.Logotipo, MaximoBytesLogotipo, &motivo);
+        QImage img;
+        if (bytes) {
+            QBuffer b;
+            b.setData(*bytes);
+            QImageReader leitor(&b);
+            img = leitor.read();
+        }
+        if (!bytes) {
+            S.Avisos << motivo;
+        } else if (img.isNull()) {
             S.Avisos << QStringLiteral("O logotipo não é uma imagem: ") + E.Logotipo;
         } else {
             TItemBanda i;

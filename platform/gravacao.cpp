@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,20 +48,6 @@ protected:
     }
 };
 
-// What a node that is not a regular file is, in the refusal's words.
-QString tipoDoNo(mode_t Modo)
-{
-    if (S_ISDIR(Modo))
-        return QStringLiteral("é uma pasta");
-    if (S_ISCHR(Modo) || S_ISBLK(Modo))
-        return QStringLiteral("é um dispositivo");
-    if (S_ISFIFO(Modo))
-        return QStringLiteral("é um pipe");
-    if (S_ISSOCK(Modo))
-        return QStringLiteral("é um socket");
-    return QStringLiteral("não é um arquivo");
-}
-
 // The file a target names: itself, or what its symbolic link points to.
 QString caminhoFinal(const QString &Alvo)
 {
@@ -66,6 +56,20 @@ QString caminhoFinal(const QString &Alvo)
         return i.absoluteFilePath();
     const QString canonico = i.canonicalFilePath();
     return canonico.isEmpty() ? i.symLinkTarget() : canonico;
+}
+
+// The name of a writer's temporary file: ".ombrix-" and twelve hexadecimal digits, ".tmp".
+bool nomeDeTemporario(const char *Nome)
+{
+    constexpr char Prefixo[] = ".ombrix-", Sufixo[] = ".tmp";
+    constexpr size_t p = sizeof Prefixo - 1, s = sizeof Sufixo - 1, Digitos = 12;
+    if (std::strlen(Nome) != p + Digitos + s || std::strncmp(Nome, Prefixo, p) != 0
+        || std::strcmp(Nome + p + Digitos, Sufixo) != 0)
+        return false;
+    for (size_t i = p; i < p + Digitos; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(Nome[i])) || std::isupper(static_cast<unsigned char>(Nome[i])))
+            return false;
+    return true;
 }
 
 void sincronizePasta(const QString &Pasta)
@@ -83,19 +87,63 @@ void sincronizePasta(const QString &Pasta)
 
 QString TextoErroSistema(int Numero) { return QString::fromLocal8Bit(std::strerror(Numero)); }
 
+QString TextoTipoNo(unsigned int Modo)
+{
+    if (S_ISDIR(Modo))
+        return QStringLiteral("é uma pasta");
+    if (S_ISCHR(Modo) || S_ISBLK(Modo))
+        return QStringLiteral("é um dispositivo");
+    if (S_ISFIFO(Modo))
+        return QStringLiteral("é um pipe");
+    if (S_ISSOCK(Modo))
+        return QStringLiteral("é um socket");
+    return QStringLiteral("não é um arquivo");
+}
+
 QString MotivoAlvoRecusado(const QString &Alvo)
 {
     struct stat s {};
     if (::stat(nomeSistema(Alvo).constData(), &s) != 0 || S_ISREG(s.st_mode))
         return {};
     return QStringLiteral("\"%1\" não é um arquivo comum (%2): nada foi gravado nele.")
-        .arg(QDir::toNativeSeparators(Alvo), tipoDoNo(s.st_mode));
+        .arg(QDir::toNativeSeparators(Alvo), TextoTipoNo(s.st_mode));
+}
+
+int RemovaTemporariosAbandonados(const QString &Pasta, int IdadeMinimaSegundos)
+{
+    DIR *pasta = ::opendir(nomeSistema(Pasta).constData());
+    if (!pasta)
+        return 0;
+    const int dfd = ::dirfd(pasta);
+    const time_t limite = ::time(nullptr) - IdadeMinimaSegundos;
+    int removidos = 0;
+    while (const dirent *e = ::readdir(pasta)) {
+        if (!nomeDeTemporario(e->d_name))
+            continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat aberto {}, agora {};
+        // Its writer holds it locked while it lives (a young one may not hold it yet): one
+        // that nobody holds was left by a writer that ended before its rename. The name is
+        // removed only while it still names the file locked here.
+        if (::fstat(fd, &aberto) == 0 && S_ISREG(aberto.st_mode) && aberto.st_mtime <= limite
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, e->d_name, &agora, AT_SYMLINK_NOFOLLOW) == 0
+            && agora.st_ino == aberto.st_ino && agora.st_dev == aberto.st_dev && ::unlinkat(dfd, e->d_name, 0) == 0)
+            ++removidos;
+        ::close(fd);
+    }
+    ::closedir(pasta);
+    return removidos;
 }
 
 struct GravacaoArquivo::Dados {
     QString alvo;        // the file replaced
     QString temporario;  // beside it
     int fd = -1;
+    // A second descriptor of the temporary file that holds its lock until the rename is
+    // done (the first one is closed before it, to see that closing succeeded).
+    int trava = -1;
     ArquivoTemporario arquivo;
     QString erro;
     bool concluida = false;
@@ -114,6 +162,12 @@ struct GravacaoArquivo::Dados {
             ::close(std::exchange(fd, -1));
         if (!temporario.isEmpty())
             ::unlink(nomeSistema(std::exchange(temporario, QString())).constData());
+        solteTrava();
+    }
+    void solteTrava()
+    {
+        if (trava >= 0)
+            ::close(std::exchange(trava, -1));
     }
 };
 
@@ -126,6 +180,8 @@ GravacaoArquivo::GravacaoArquivo(const QString &Alvo, AcessoArquivo Acesso) : d(
     }
     const QFileInfo fi(d->alvo);
     const QString pasta = fi.absolutePath();
+    // What writers killed before their rename left in this folder goes now.
+    RemovaTemporariosAbandonados(pasta);
     struct stat anterior {};
     const bool existe = ::stat(nomeSistema(d->alvo).constData(), &anterior) == 0;
     // A name of our own beside the target (same folder, so the rename never crosses file
@@ -142,6 +198,9 @@ GravacaoArquivo::GravacaoArquivo(const QString &Alvo, AcessoArquivo Acesso) : d(
         else if ((erroCriacao = errno) != EEXIST)
             break;
     }
+    // Held from the start: a sweep tells this file from what a killed writer left.
+    if (d->fd >= 0 && ::flock(d->fd, LOCK_EX | LOCK_NB) == 0)
+        d->trava = ::dup(d->fd);
     if (d->fd < 0) {
         d->falhe(TextoErroSistema(erroCriacao));
         return;
@@ -214,6 +273,7 @@ bool GravacaoArquivo::Conclua()
         return falhe(TextoErroSistema(errno));
     d->temporario.clear();
     d->concluida = true;
+    d->solteTrava();
     sincronizePasta(QFileInfo(d->alvo).absolutePath());
     return true;
 }

@@ -8,7 +8,9 @@
 // over the target. A target that exists and is not a regular file (a device, a pipe, a
 // folder, a socket) is refused before anything is written. On any failure the temporary
 // file is removed, the earlier file at the target stays as it was, and the system's reason
-// is kept ("No space left on device") for the caller to tell.
+// is kept ("No space left on device") for the caller to tell. The temporary file is held
+// locked while the writing lives: what a killed writer left is removed by the next writing
+// in that folder (RemovaTemporariosAbandonados).
 //
 // A target that is a symbolic link is written through: the file it names is replaced and
 // the link stays. A replaced file keeps its permissions (and, for the super-user, its
@@ -27,6 +29,10 @@ enum class AcessoArquivo {
     Comum,    // as the umask gives (or as the replaced file had)
     Privado,  // the owner alone (0600), also when the replaced file had more
 };
+
+// What a node that is no regular file is, in a refusal's words ("é um pipe"), from its
+// st_mode.
+QString TextoTipoNo(unsigned int Modo);
 
 // Why nothing may be written at Alvo: it exists and is no regular file ("... não é um
 // arquivo comum: é um dispositivo"). Empty when a file can be tried there.
@@ -77,6 +83,12 @@ bool GraveArquivo(const QString &Alvo, QByteArrayView Bytes, QString *Erro = nul
 // with the reason the device or Escreve gave).
 bool GraveArquivo(const QString &Alvo, const std::function<bool(QIODevice &)> &Escreve, QString *Erro = nullptr,
                   AcessoArquivo Acesso = AcessoArquivo::Comum);
+
+// Removes the temporary files (".ombrix-<12 hex digits>.tmp") that writers killed before
+// their rename left in Pasta: a living writer holds its own locked (flock) from the moment
+// it made it, and one younger than IdadeMinimaSegundos may not hold it yet. Every writing
+// does this in its target's folder before it starts. Gives how many went.
+int RemovaTemporariosAbandonados(const QString &Pasta, int IdadeMinimaSegundos = 5);
 
 // Sends a file written by other means (a table store that writes by name) down to the
 // disk. False, with the system's reason in *Erro.

@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 #include "platform/gravacao.h"
+#include "platform/leitura.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -85,15 +86,16 @@ void IniFile::Reload()
 void IniFile::load()
 {
     m_lines.clear();
-    QFile f(m_fileName);
-    if (!f.exists())
+    m_unread = false;
+    if (!QFileInfo::exists(m_fileName))
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_error = f.errorString();
+    // A pipe, a device or a folder under the name is refused without waiting.
+    const std::optional<QByteArray> bytes = LeiaArquivo(m_fileName, MaximoBytes, &m_error);
+    if (!bytes) {
+        m_unread = true;
         return;
     }
-    const QString text = decode(f.readAll());
-    f.close();
+    const QString text = decode(*bytes);
 
     // Keep the file's own line ends when saving.
     qsizetype firstEol = 0;
@@ -344,6 +346,14 @@ bool IniFile::UpdateFile(QString *error)
             *error = why;
         return false;
     };
+    // A file that stands there but could not be read would lose all it holds to the keys
+    // written since: it stays as it is.
+    if (m_unread)
+        return fail(QStringLiteral("%1; nada foi gravado").arg(m_error));
+    const QByteArray bytes = serialize();
+    // Never a file its own reader refuses.
+    if (bytes.size() > MaximoBytes)
+        return fail(QStringLiteral("O arquivo %1 teria %2 bytes; o máximo é %3").arg(m_fileName).arg(bytes.size()).arg(MaximoBytes));
     const QFileInfo fi(m_fileName);
     const bool holdsSecret = std::any_of(m_lines.begin(), m_lines.end(), [](const Line &l) {
         return l.kind == Kind::Key && !l.value.isEmpty()
@@ -357,7 +367,7 @@ bool IniFile::UpdateFile(QString *error)
     // A private file holds a secret: it is made readable by its owner only each time it is
     // written, also when it existed with wider permissions. Other files keep theirs.
     QString why;
-    if (!GraveArquivo(m_fileName, serialize(), &why, privateFile ? AcessoArquivo::Privado : AcessoArquivo::Comum))
+    if (!GraveArquivo(m_fileName, bytes, &why, privateFile ? AcessoArquivo::Privado : AcessoArquivo::Comum))
         return fail(why);
     m_modified = false;
     m_error.clear();

@@ -25,8 +25,12 @@ namespace ombrix {
 class IniFile
 {
 public:
-    // Reads `fileName` now. A missing file is an empty ini; a file that cannot be read is
-    // an empty ini too, with errorString() saying why.
+    // The largest file read or written (a program's settings take a few KB).
+    static constexpr qint64 MaximoBytes = 16 * 1024 * 1024;
+
+    // Reads `fileName` now. A missing file is an empty ini; a file that cannot be read (no
+    // regular file, larger than MaximoBytes, unreadable) is an empty ini too, with
+    // errorString() saying why.
     explicit IniFile(const QString &fileName);
     ~IniFile();
     IniFile(const IniFile &) = delete;
@@ -60,7 +64,9 @@ public:
     void EraseSection(const QString &section);
     void DeleteKey(const QString &section, const QString &key);
 
-    // Saves pending changes; true when there was nothing to save or the save worked.
+    // Saves pending changes; true when there was nothing to save or the save worked. A file
+    // that stands there but could not be read is never written over (all it holds would be
+    // lost): false, with the reason.
     bool UpdateFile(QString *error = nullptr);
     bool isModified() const { return m_modified; }
     // Drops pending changes and reads the file again.
@@ -90,6 +96,7 @@ private:
     std::vector<Line> m_lines;
     bool m_modified = false;
     bool m_private = false;
+    bool m_unread = false;  // the file stands there but could not be read
 };
 
 } // namespace ombrix

@@ -164,7 +164,7 @@ int holdFolder(const QString &Folder, bool Shared)
     return fd;
 }
 
-int removeUnheldFolders(const QString &Root, const QStringList &Patterns, int MinimumAgeSeconds)
+int removeUnheldFolders(const QString &Root, const QStringList &Patterns, int MinimumAgeSeconds, const QString &Mark)
 {
     const QDateTime young = QDateTime::currentDateTimeUtc().addSecs(-MinimumAgeSeconds);
     int removed = 0;
@@ -172,6 +172,11 @@ int removeUnheldFolders(const QString &Root, const QStringList &Patterns, int Mi
         QDir(Root).entryInfoList(Patterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &f : folders) {
         if (MinimumAgeSeconds > 0 && f.lastModified().toUTC() > young)
+            continue;
+        struct stat mark {};
+        if (!Mark.isEmpty()
+            && (::lstat(QFile::encodeName(f.absoluteFilePath() + QLatin1Char('/') + Mark).constData(), &mark) != 0
+                || !S_ISREG(mark.st_mode)))
             continue;
         const int fd = holdFolder(f.absoluteFilePath());
         if (fd < 0)

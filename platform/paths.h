@@ -83,8 +83,10 @@ int removeAbandonedWorkFolders();
 int holdFolder(const QString &Folder, bool Shared = false);
 // Removes the folders of Root whose names match Patterns (wildcards) that nobody holds and
 // that were last changed at least MinimumAgeSeconds ago, with all they hold; links are left
-// alone. Gives the number removed.
-int removeUnheldFolders(const QString &Root, const QStringList &Patterns, int MinimumAgeSeconds = 0);
+// alone. With a Mark, only folders that hold a regular file of that name go (a folder a
+// user named alike stays). Gives the number removed.
+int removeUnheldFolders(const QString &Root, const QStringList &Patterns, int MinimumAgeSeconds = 0,
+                        const QString &Mark = {});
 
 // Creates a file that only the owner can read and write (secrets). True on success.
 bool writePrivateFile(const QString &path, const QByteArray &data, QString *error = nullptr);

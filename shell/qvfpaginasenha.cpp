@@ -7,7 +7,9 @@
 #include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvuautenticacaodb.h"
 #include "platform/interaction.h"
+#include "platform/leitura.h"
 #include "platform/paths.h"
 
 #include <QAction>
@@ -291,8 +293,9 @@ void TPaginaSenha::GraveDadosConexao()
         const QString nome = NomeArquivoPorUsuario(TAutenticacaoDB::NomeBaseArquivo(), ObtemUsuarioWindows());
         const QString porUsuario = QFileInfo(m_form.m_arquivoConexao).absolutePath() + QLatin1Char('/') + nome;
         if (!QFileInfo::exists(porUsuario) && QFileInfo::exists(m_form.m_arquivoConexao)) {
-            QFile::copy(m_form.m_arquivoConexao, porUsuario);
-            QFile::setPermissions(porUsuario, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            // Read as any file is, written as a secret: the owner's alone.
+            if (const std::optional<QByteArray> chave = ombrix::LeiaArquivo(m_form.m_arquivoConexao, TAutenticacaoDB::MaximoBytesArquivo))
+                ombrix::paths::writePrivateFile(porUsuario, *chave);
         }
         arquivo = m_form.m_arquivoConexao = porUsuario;
     }

@@ -2,9 +2,11 @@
 
 #include "core/qvuesperabanco.h"
 #include "core/qvucache_sql.h"
+#include "core/qvufnger_email.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
 #include "platform/machine.h"
+#include "platform/leitura.h"
 #include "platform/transactionguard.h"
 #include "tasks/qvuconexaotarefas.h"
 #include "tasks/qvugravalogconsulta.h"
@@ -67,10 +69,11 @@ void copiaSobrescrevendo(const QString &Origem, const QString &Destino)
     if (!caminhoSeguro(Destino))
         throw Erro(QStringLiteral("Caminho inválido: ") + Destino);
     QDir().mkpath(QFileInfo(Destino).absolutePath());
-    if (QFileInfo::exists(Destino) && !QFile::remove(Destino))
-        throw Erro(QStringLiteral("Não foi possível substituir o arquivo ") + Destino);
-    if (!QFile::copy(Origem, Destino))
-        throw Erro(QStringLiteral("Não foi possível copiar o arquivo ") + Origem + QStringLiteral(" para ") + Destino);
+    // The copy goes to the mail: read within an attachment's bound, written through the one
+    // writer (the earlier copy stays when this one fails).
+    if (QString motivo; !ombrix::CopieArquivo(Origem, Destino, MaximoBytesAnexo, &motivo))
+        throw Erro(QStringLiteral("Não foi possível copiar o arquivo ") + Origem + QStringLiteral(" para ") + Destino
+                   + QStringLiteral(": ") + motivo);
 }
 } // namespace
 
@@ -142,8 +145,9 @@ bool RecusaPorConcorrencia(TCodigoDialeto Dialeto, const QSqlError &Erro)
 namespace {
 QString leArquivoProc(const QString &Caminho)
 {
-    QFile f(Caminho);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+    // A line or two of the system's.
+    const std::optional<QByteArray> bytes = ombrix::LeiaArquivo(Caminho, 64 * 1024);
+    return bytes ? QString::fromLatin1(*bytes).trimmed() : QString();
 }
 } // namespace
 
@@ -947,7 +951,10 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     m_mensagens.clear();
 
     const QString formato = CaminhoFormatoTarefa(Tarefa.PastaFormatos, Tarefa.NomCon);
-    if (formato.isEmpty() || !QFileInfo(formato).isFile()) {
+    // A name that leads to nothing is not found; one that leads to something other than a
+    // regular file (a pipe, a device, a folder) is refused by the reading below, which
+    // says what it is.
+    if (formato.isEmpty() || !QFileInfo::exists(formato)) {
         const QString mostrado = formato.isEmpty() ? Tarefa.PastaFormatos + Tarefa.NomCon : formato;
         return falhaTarefa(Tarefa, No,
                            QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + mostrado +

@@ -300,7 +300,9 @@ void Imprima(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const QSt
         if (!p || !p->Documento())
             return;
         if (EhCliente()) {
-            ConfigureEImprima(*p->Documento(), std::max(1, Copias), Form.Janela());
+            if (QString motivo; !ConfigureEImprima(*p->Documento(), std::max(1, Copias), Form.Janela(), &motivo)
+                                && !motivo.isEmpty())
+                Form.MensagemLocal(motivo, TTipoMensagem::Erro);
             return;
         }
         // The viewer's print commands name no printer: it prints one copy on the machine's

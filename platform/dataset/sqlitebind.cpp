@@ -5,6 +5,11 @@
 
 #include <sqlite3.h>
 
+#include "platform/leitura.h"
+
+#include <cstring>
+#include <fcntl.h>
+
 namespace ombrix::dataset::sqlite {
 
 namespace {
@@ -59,16 +64,85 @@ void harden(sqlite3 *db)
     sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
 }
 
-sqlite3 *abraLeitura(const QString &arquivo)
+namespace {
+// SQLite's own file system on this machine, but for the names of opened descriptors
+// ("/proc/self/fd/N"): it takes them as they are, where the usual one resolves the link to
+// the file's current name and opens that name (which may meanwhile lead to something
+// else), and it opens them following the descriptor's link, which the usual one refuses
+// to follow (O_NOFOLLOW). Opening the descriptor's own entry gives the very file it holds.
+constexpr const char *NomeVfsDescritor = "ombrix-descritor";
+constexpr char PrefixoDescritor[] = "/proc/self/fd/";
+
+sqlite3_vfs *g_vfsUsual = nullptr;
+using TAbertura = int (*)(const char *, int, int);
+TAbertura g_aberturaUsual = nullptr;
+
+bool ehDescritor(const char *Nome) { return std::strncmp(Nome, PrefixoDescritor, sizeof PrefixoDescritor - 1) == 0; }
+
+int caminhoCompleto(sqlite3_vfs *, const char *Nome, int Tamanho, char *Saida)
 {
-    // Percent-encoded where a URI file name may not hold a character as it is.
-    const QByteArray uri = QByteArray("file:") + QFile::encodeName(arquivo).toPercentEncoding("/") + "?immutable=1";
+    if (ehDescritor(Nome)) {
+        const size_t n = std::strlen(Nome);
+        if (n >= size_t(Tamanho))
+            return SQLITE_CANTOPEN;
+        std::memcpy(Saida, Nome, n + 1);
+        return SQLITE_OK;
+    }
+    return g_vfsUsual->xFullPathname(g_vfsUsual, Nome, Tamanho, Saida);
+}
+
+// The file system's opening of a file: every other name exactly as before.
+int abertura(const char *Nome, int Modo, int Permissoes)
+{
+    return g_aberturaUsual(Nome, ehDescritor(Nome) ? Modo & ~O_NOFOLLOW : Modo, Permissoes);
+}
+
+// Registered once: a copy of the usual file system (its own data included, which its
+// calls read) with its naming replaced, and the opening of the file systems of this kind
+// (one table for all of them) taking the descriptors' names.
+const char *vfsDescritor()
+{
+    static const bool registrado = [] {
+        sqlite3_initialize();
+        g_vfsUsual = sqlite3_vfs_find(nullptr);
+        if (!g_vfsUsual || g_vfsUsual->iVersion < 3 || !g_vfsUsual->xGetSystemCall || !g_vfsUsual->xSetSystemCall)
+            return false;
+        g_aberturaUsual = reinterpret_cast<TAbertura>(g_vfsUsual->xGetSystemCall(g_vfsUsual, "open"));
+        if (!g_aberturaUsual
+            || g_vfsUsual->xSetSystemCall(g_vfsUsual, "open", reinterpret_cast<sqlite3_syscall_ptr>(abertura)) != SQLITE_OK)
+            return false;
+        static sqlite3_vfs vfs;
+        vfs = *g_vfsUsual;
+        vfs.zName = NomeVfsDescritor;
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = caminhoCompleto;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registrado ? NomeVfsDescritor : nullptr;
+}
+} // namespace
+
+sqlite3 *abraLeitura(const QString &arquivo, qint64 MaximoBytes)
+{
+    const ombrix::LeituraArquivo leitura(arquivo, MaximoBytes);
+    if (!leitura.Valida())
+        throw DatasetError(leitura.Erro());
+    return abraLeitura(leitura);
+}
+
+sqlite3 *abraLeitura(const ombrix::LeituraArquivo &Arquivo)
+{
+    const QString nome = QFileInfo(Arquivo.Caminho()).fileName();
+    const char *vfs = vfsDescritor();
+    if (!Arquivo.Valida() || !vfs)
+        throw DatasetError(QStringLiteral("Não foi possível abrir %1: %2").arg(nome, Arquivo.Motivo()));
+    const QByteArray uri = QByteArray("file:") + PrefixoDescritor + QByteArray::number(Arquivo.Descritor()) + "?immutable=1";
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) !=
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs) !=
         SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
-        throw DatasetError(QStringLiteral("Não foi possível abrir %1: %2").arg(QFileInfo(arquivo).fileName(), msg));
+        throw DatasetError(QStringLiteral("Não foi possível abrir %1: %2").arg(nome, msg));
     }
     harden(db);
     return db;

@@ -9,6 +9,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace ombrix {
+class LeituraArquivo;
+}
+
 namespace ombrix::dataset::sqlite {
 
 QString quoteIdent(const QString &name);  // "NAME" with inner quotes doubled
@@ -19,9 +23,14 @@ QString quoteIdent(const QString &name);  // "NAME" with inner quotes doubled
 // the first time (kept when one is already set).
 void harden(sqlite3 *db);
 // A table file from anyone, opened to be read: read-only and immutable (nothing of it is
-// ever written, no journal beside it is looked at), hardened as above. Throws DatasetError
-// naming the file. The caller closes it (sqlite3_close).
-sqlite3 *abraLeitura(const QString &arquivo);
+// ever written, no journal beside it is looked at), hardened as above. The file is first
+// opened and checked by the suite's one reader (a regular file of at most MaximoBytes,
+// platform/leitura.h), and SQLite reads that very file through its descriptor: a name
+// swapped meanwhile for a pipe or another file is never opened. Throws DatasetError naming
+// the file. The caller closes it (sqlite3_close).
+sqlite3 *abraLeitura(const QString &arquivo, qint64 MaximoBytes);
+// The same for a file already opened and checked (Arquivo.Valida()).
+sqlite3 *abraLeitura(const LeituraArquivo &Arquivo);
 // The largest text or blob a table file may hand over.
 inline constexpr int MaxValueBytes = 300 * 1024 * 1024;
 void exec(sqlite3 *db, const QString &sql, bool throwOnError = true);

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/field.h"
 #include "platform/dataset/sqlitebind.h"
+#include "platform/leitura.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QStringDecoder>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace ombrix::dataset {
 
@@ -44,18 +44,16 @@ TTabelaEstranha LeiaTabelaEstranha(const QString &Arquivo, const QString &Tabela
     const auto recusa = [&nome](const QString &motivo) {
         return DatasetError(QStringLiteral("O arquivo %1 foi recusado: %2.").arg(nome, motivo));
     };
-    // A regular file only: opening a pipe waits for a writer, a device may never end.
-    struct stat st {};
-    if (::stat(QFile::encodeName(Arquivo).constData(), &st) != 0)
-        throw recusa(QStringLiteral("não pode ser lido"));
-    if (!S_ISREG(st.st_mode))
-        throw recusa(QStringLiteral("não é um arquivo comum (é uma pasta, um dispositivo ou um pipe)"));
-    if (st.st_size > Limites.MaximoBytes)
-        throw recusa(QStringLiteral("tem %1 bytes; o máximo é %2").arg(qint64(st.st_size)).arg(Limites.MaximoBytes));
+    // A regular file only, opened without waiting and checked on its descriptor (a pipe
+    // would wait for a writer, a device may never end), within the bound; SQLite then reads
+    // that very file, whatever its name leads to meanwhile.
+    const ombrix::LeituraArquivo leitura(Arquivo, Limites.MaximoBytes);
+    if (!leitura.Valida())
+        throw recusa(leitura.Motivo());
 
     Conexao c;
     try {
-        c.db = sq::abraLeitura(Arquivo);
+        c.db = sq::abraLeitura(leitura);
     } catch (const DatasetError &e) {
         throw recusa(e.mensagem());
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A table file that came from somebody else (a metadata exchange folder from another
 // installation), read as the viewer reads a package's members: only a regular file (never
-// a pipe, a device or a folder, on which the opening would wait or fail), opened read-only
+// a pipe, a device or a folder, on which the opening would wait or fail), checked on the
+// descriptor that SQLite then reads (platform/leitura.h), opened read-only
 // and immutable with SQLite's defensive settings (sqlite::abraLeitura), holding nothing but
 // plain tables (no view, trigger, index, virtual table or hidden column: nothing of the
 // file runs), bounded in bytes and rows, and interrupted at once when the caller asks

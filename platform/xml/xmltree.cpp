@@ -3,6 +3,7 @@
 #include "platform/xml/erros.h"
 #include "platform/xml/xmlwriter.h"
 #include "platform/gravacao.h"
+#include "platform/leitura.h"
 
 #include <QFile>
 #include <QHash>
@@ -346,18 +347,9 @@ bool XDocument::carregue(const QByteArray &bytes, QString *erro)
 
 bool XDocument::carregueArquivo(const QString &caminho, QString *erro)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (erro)
-            *erro = f.errorString();
-        return false;
-    }
-    if (f.size() > TamanhoMaximoArquivo) {
-        if (erro)
-            *erro = QStringLiteral("Arquivo XML grande demais (%1 bytes).").arg(f.size());
-        return false;
-    }
-    return carregue(f.readAll(), erro);
+    // A regular file within the bound, or refused before a byte is read.
+    const std::optional<QByteArray> bytes = LeiaArquivo(caminho, TamanhoMaximoArquivo, erro);
+    return bytes && carregue(*bytes, erro);
 }
 
 QByteArray XDocument::salve() const

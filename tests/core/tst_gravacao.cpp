@@ -1,25 +1,38 @@
-// The one writer of the files the suite writes for the user, and the work folders of the
-// private temporary folder: a failed write keeps the earlier file and says the system's
-// reason; a device or a pipe is never replaced; the folders of killed runs go at the next
-// start, those of running ones stay.
+// The one writer of the files the suite writes for the user, its one reader, and the work
+// folders of the private temporary folder: a failed write keeps the earlier file and says
+// the system's reason; a device or a pipe is never replaced, never read, never waited on;
+// what killed writers and runs left goes at the next write or start, what living ones hold
+// stays.
+#include "platform/dataset/sqlitebind.h"
 #include "platform/gravacao.h"
+#include "platform/leitura.h"
 #include "platform/paths.h"
+#include "platform/sinais.h"
 #include "tests/common/discocheio.h"
+#include "tests/common/especiais.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +61,13 @@ QStringList nomes(const QString &Pasta)
 {
     return QDir(Pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
+// Its last change half a minute ago.
+bool envelheca(const QString &Caminho)
+{
+    const timeval antes{::time(nullptr) - 30, 0};
+    const timeval tempos[2] = {antes, antes};
+    return ::utimes(QFile::encodeName(Caminho).constData(), tempos) == 0;
+}
 } // namespace
 
 class TstGravacao : public QObject
@@ -235,6 +254,169 @@ private slots:
         QCOMPARE(::waitpid(filho, nullptr, 0), filho);
         QCOMPARE(ombrix::paths::removeAbandonedWorkFolders(), 1);
         QVERIFY(!QFileInfo::exists(pasta));
+    }
+
+    // The one reader: a regular file (or a link to one) within the bound is read; anything
+    // else is refused at once, naming the file and why, without waiting and without
+    // reading a byte: a pipe without a writer, a device of endless zeros, a folder, a
+    // socket, a file past the reader's bound.
+    void leituraSoDeArquivoComum_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<qint64>("maximo");
+        QTest::addColumn<QString>("motivo");  // empty: read
+        QTest::newRow("arquivo") << "a.txt" << qint64(8) << QString();
+        QTest::newRow("ligação para arquivo") << "liga-a" << qint64(8) << QString();
+        QTest::newRow("pipe") << "fila" << qint64(1 << 20) << "não é um arquivo comum (é um pipe)";
+        QTest::newRow("ligação para dispositivo") << "liga-zero" << qint64(1 << 20) << "não é um arquivo comum (é um dispositivo)";
+        QTest::newRow("pasta") << "pasta" << qint64(1 << 20) << "não é um arquivo comum (é uma pasta)";
+        QTest::newRow("socket") << "tomada" << qint64(1 << 20) << "não é um arquivo comum (é um socket)";
+        QTest::newRow("grande demais") << "a.txt" << qint64(7) << "tem 8 bytes; o máximo é 7";
+        QTest::newRow("ausente") << "nao-ha" << qint64(8) << QString::fromLocal8Bit(std::strerror(ENOENT));
+    }
+    void leituraSoDeArquivoComum()
+    {
+        QFETCH(QString, nome);
+        QFETCH(qint64, maximo);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        grave(dir.filePath("a.txt"), "anterior");
+        QVERIFY(QFile::link(dir.filePath("a.txt"), dir.filePath("liga-a")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("liga-zero")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fila")).constData(), 0600), 0);
+        QVERIFY(QDir(dir.path()).mkdir("pasta"));
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un end{};
+        end.sun_family = AF_UNIX;
+        const QByteArray caminhoTomada = QFile::encodeName(dir.filePath("tomada"));
+        QVERIFY(size_t(caminhoTomada.size()) < sizeof end.sun_path);
+        std::memcpy(end.sun_path, caminhoTomada.constData(), size_t(caminhoTomada.size()) + 1);
+        QCOMPARE(::bind(s, reinterpret_cast<sockaddr *>(&end), sizeof end), 0);
+
+        QElapsedTimer relogio;
+        relogio.start();
+        QString erro;
+        const std::optional<QByteArray> lidos = ombrix::LeiaArquivo(dir.filePath(nome), maximo, &erro);
+        ::close(s);
+        QVERIFY(relogio.elapsed() < 1000);
+        if (motivo.isEmpty()) {
+            QVERIFY2(lidos.has_value(), qPrintable(erro));
+            QCOMPARE(*lidos, QByteArray("anterior"));
+            return;
+        }
+        QVERIFY(!lidos);
+        QCOMPARE(erro, QStringLiteral("O arquivo \"%1\" não pode ser lido: %2.").arg(dir.filePath(nome), motivo));
+        // A copy from it leaves the earlier copy as it was.
+        grave(dir.filePath("copia.txt"), "copia anterior");
+        QVERIFY(!ombrix::CopieArquivo(dir.filePath(nome), dir.filePath("copia.txt"), maximo, &erro));
+        QVERIFY2(erro.contains(motivo), qPrintable(erro));
+        QCOMPARE(leia(dir.filePath("copia.txt")), QByteArray("copia anterior"));
+    }
+
+    // A table file from anyone is read by SQLite through the descriptor the reader checked:
+    // its name swapped meanwhile for a pipe (which an opening by name would wait on for
+    // ever) changes nothing, the checked file's rows are read.
+    void tabelaLidaPeloDescritor()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath("OX_GRU.dat");
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(arquivo).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE OX_GRU (CODGRU TEXT); INSERT INTO OX_GRU VALUES ('conferido')", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const ombrix::LeituraArquivo leitura(arquivo, 1 << 20);
+        QVERIFY2(leitura.Valida(), qPrintable(leitura.Erro()));
+        QVERIFY(QFile::rename(arquivo, dir.filePath("outro.dat")));
+        QCOMPARE(::mkfifo(QFile::encodeName(arquivo).constData(), 0600), 0);
+        QElapsedTimer relogio;
+        relogio.start();
+        sqlite3 *db = ombrix::dataset::sqlite::abraLeitura(leitura);
+        QString valor;
+        {
+            ombrix::dataset::sqlite::Statement st(db, QStringLiteral("SELECT CODGRU FROM OX_GRU"));
+            if (st.step())
+                valor = st.text(0);
+        }
+        sqlite3_close(db);
+        QVERIFY(relogio.elapsed() < 1000);
+        QCOMPARE(valor, QStringLiteral("conferido"));
+        // By name, the pipe is refused at once.
+        try {
+            sqlite3_close(ombrix::dataset::sqlite::abraLeitura(arquivo, 1 << 20));
+            QFAIL("a pipe was opened as a table file");
+        } catch (const ombrix::Erro &e) {
+            QVERIFY2(e.mensagem().contains(QStringLiteral("(é um pipe)")), qPrintable(e.mensagem()));
+        }
+    }
+
+    // The end signal stops a long reading and a copy between their blocks; a program asked
+    // to end reads nothing more. (In a child of its own: the signal's handling stays.)
+    void leituraOuveOFim()
+    {
+        QTemporaryDir dir;
+        const QString grande = dir.filePath("grande.bin");
+        QFile f(grande);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(8 << 20));
+        f.close();
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            ombrix::InstalaEncerramentoPorSinal([](int) {});
+            ::raise(SIGTERM);
+            QString erro, erroCopia;
+            const bool lido = ombrix::LeiaArquivo(grande, 16 << 20, &erro).has_value();
+            const bool copiado = ombrix::CopieArquivo(grande, grande + ".copia", 16 << 20, &erroCopia);
+            const bool ok = !lido && erro.contains(ombrix::TextoLeituraInterrompida()) && !copiado
+                && erroCopia.contains(QStringLiteral("interrompida")) && !QFileInfo::exists(grande + ".copia");
+            ::_exit(ok ? 0 : 1);
+        }
+        QVERIFY(filho > 0);
+        int estado = 0;
+        QCOMPARE(::waitpid(filho, &estado, 0), filho);
+        QVERIFY(WIFEXITED(estado));
+        QCOMPARE(WEXITSTATUS(estado), 0);
+    }
+
+    // A writer killed before its rename leaves its temporary file beside the target: the
+    // next write to that folder removes it. A living writer's (held) stays, and so does a
+    // user's file of a like name.
+    void temporarioDeGravacaoMorta()
+    {
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath("a.txt");
+        grave(alvo, "anterior");
+        grave(dir.filePath(".ombrix-notas.tmp"), "do usuário");
+        const pid_t morto = ombrix::test::filhoQueEspera([&] {
+            static ombrix::GravacaoArquivo g(alvo);
+            return g.Valida() && g.Grave(QByteArray(1000, 'm'));
+        });
+        QVERIFY(morto > 0);
+        ombrix::test::mate(morto);
+        ombrix::GravacaoArquivo viva(dir.filePath("b.txt"));
+        QVERIFY(viva.Valida() && viva.Grave("vivo"));
+        QStringList temporarios;
+        for (const QString &n : nomes(dir.path()))
+            if (n.startsWith(".ombrix-") && n != QLatin1String(".ombrix-notas.tmp")) {
+                temporarios << n;
+                QVERIFY(envelheca(dir.filePath(n)));
+            }
+        QCOMPARE(temporarios.size(), 2);
+        // A young one is not taken (its writer may not hold it yet).
+        QCOMPARE(ombrix::RemovaTemporariosAbandonados(dir.path(), 3600), 0);
+        QString erro;
+        QVERIFY2(GraveArquivo(dir.filePath("c.txt"), QByteArray("outro"), &erro), qPrintable(erro));
+        QStringList restam;
+        for (const QString &n : nomes(dir.path()))
+            if (n.startsWith(".ombrix-"))
+                restam << n;
+        QCOMPARE(restam.size(), 2);
+        QVERIFY(restam.contains(".ombrix-notas.tmp"));
+        QVERIFY(viva.Conclua());
+        QCOMPARE(nomes(dir.path()), QStringList({".ombrix-notas.tmp", "a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(leia(alvo), QByteArray("anterior"));
     }
 
 private:

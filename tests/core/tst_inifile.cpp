@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -235,6 +236,20 @@ private slots:
         QVERIFY(!err.isEmpty());
         QVERIFY(bad.isModified());
         QCOMPARE(bad.ReadString(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("V"));
+
+        // A file that stands there but could not be read (larger than an ini may be) reads
+        // as empty, says why, and is never written over: what it holds stays.
+        const QString grande = m_dir.filePath(QStringLiteral("grande.ini"));
+        {
+            QFile f(grande);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[GERAL]\nSCHEMA=OMBRIX\n") > 0 && f.resize(IniFile::MaximoBytes + 1));
+        }
+        IniFile ilegivel(grande);
+        QVERIFY(ilegivel.errorString().contains(QStringLiteral("o máximo é")));
+        ilegivel.WriteString(QStringLiteral("GERAL"), QStringLiteral("USER NAME"), QStringLiteral("ANA"));
+        QVERIFY(!ilegivel.UpdateFile(&err));
+        QVERIFY2(err.contains(QStringLiteral("nada foi gravado")), qPrintable(err));
+        QCOMPARE(QFileInfo(grande).size(), IniFile::MaximoBytes + 1);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "formats/qvuanalise_grava.h"
 #include "platform/erro.h"
 #include "tests/common/discocheio.h"
+#include "tests/common/especiais.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace {
@@ -999,6 +999,34 @@ private slots:
         QCOMPARE(cheio.exitCode(), 2);
         const QString aviso = QString::fromUtf8(cheio.readAllStandardError());
         QVERIFY2(aviso.startsWith(QStringLiteral("Não foi possível escrever")), qPrintable(aviso));
+    }
+
+    // What is no regular file given to the command line as an analysis: a pipe nobody
+    // writes to, a link to a device of endless zeros, a folder. Refused at once, naming the
+    // file and why, exit status 1; never waited on, never read.
+    void programaComArquivoEspecial_data()
+    {
+        ombrix::test::colunasDeArquivosEspeciais();
+        ombrix::test::linhasDeArquivosEspeciais();
+    }
+    void programaComArquivoEspecial()
+    {
+        QFETCH(QString, especial);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        const QString analise = dir.filePath(QStringLiteral("especial.QVF"));
+        QVERIFY(ombrix::test::crieEspecial(especial, analise));
+        QProcess p;
+        p.start(QStringLiteral(OMBRIX_FORMATO), {analise});
+        const bool terminou = p.waitForFinished(30000);
+        if (!terminou) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QVERIFY(terminou);
+        QCOMPARE(p.exitCode(), 1);
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(erros.contains(analise) && erros.contains(motivo), qPrintable(erros));
     }
 };
 

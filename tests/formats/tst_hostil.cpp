@@ -4,6 +4,7 @@
 #include "formats/qvupacote.h"
 
 #include "pacoteteste.h"
+#include "tests/common/especiais.h"
 
 #include <QDir>
 #include <QProcess>
@@ -138,8 +139,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, mensagem);
         QFETCH(qint64, picoMaximo);
-        QTemporaryDir pasta(m_pasta.filePath("XXXXXX")), tmp(m_pasta.filePath("XXXXXX")),
-            casa(m_pasta.filePath("XXXXXX")), trabalho(m_pasta.filePath("XXXXXX"));
+        QTemporaryDir pasta(m_pasta.filePath("XXXXXX"));
         const QString arq = pasta.filePath(leitor == QLatin1String("pacote") ? "hostil.QVD" : "hostil.QVF");
         {
             QFile f(arq);
@@ -147,6 +147,60 @@ private slots:
             QCOMPARE(f.write(bytes), bytes.size());
         }
         bytes.clear();
+        const TLeitura r = leia(leitor, arq);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(r.Linha.startsWith("RECUSADO\t") && r.Linha.contains(mensagem), qPrintable(r.Linha));
+        QVERIFY2(r.Pico > 0 && r.Pico <= picoMaximo,
+                 qPrintable(QStringLiteral("pico de %1 MB, limite %2 MB").arg(r.Pico / MB).arg(picoMaximo / MB)));
+        QCOMPARE(tudo(pasta.path()), QStringList{QFileInfo(arq).fileName()});
+    }
+
+    // What is no regular file, under the name of a package or an analysis: a pipe nobody
+    // writes to, a link to a device of endless zeros, a folder. Each is refused at once
+    // (never waited on, never read), naming the file, the memory as a small file's.
+    void arquivoEspecial_data()
+    {
+        QTest::addColumn<QString>("leitor");
+        QTest::addColumn<QString>("especial");
+        QTest::addColumn<QString>("motivo");
+        for (const char *leitor : {"pacote", "analise"}) {
+            QTest::addRow("%s, pipe", leitor) << leitor << "pipe" << "(é um pipe)";
+            QTest::addRow("%s, ligação para /dev/zero", leitor) << leitor << "zero" << "(é um dispositivo)";
+            QTest::addRow("%s, pasta", leitor) << leitor << "pasta" << "(é uma pasta)";
+        }
+    }
+    void arquivoEspecial()
+    {
+        QFETCH(QString, leitor);
+        QFETCH(QString, especial);
+        QFETCH(QString, motivo);
+        QTemporaryDir pasta(m_pasta.filePath("XXXXXX"));
+        const QString arq = pasta.filePath(leitor == QLatin1String("pacote") ? "especial.QVD" : "especial.QVF");
+        QVERIFY(ombrix::test::crieEspecial(especial, arq));
+        const TLeitura r = leia(leitor, arq);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(r.Linha.startsWith("RECUSADO\t") && r.Linha.contains(arq) && r.Linha.contains(motivo), qPrintable(r.Linha));
+        QVERIFY2(r.Tempo < 1000, qPrintable(QStringLiteral("%1 ms").arg(r.Tempo)));
+        QVERIFY2(r.Pico > 0 && r.Pico <= 64 * MB, qPrintable(QStringLiteral("pico de %1 MB").arg(r.Pico / MB)));
+    }
+
+private:
+    // What the reader of a process of its own said.
+    struct TLeitura {
+        QString Linha;    // "LIDO" or "RECUSADO<tab>message"
+        qint64 Pico = 0;  // bytes
+        qint64 Tempo = -1; // ms
+    };
+
+    // Reads Arquivo with the reader in a process of its own, under a ceiling on its memory,
+    // with folders of its own: nothing may be left outside its private temporary folder,
+    // which may stay, empty.
+    TLeitura leia(const QString &Leitor, const QString &Arquivo)
+    {
+        TLeitura r;
+        QTemporaryDir tmp(m_pasta.filePath("XXXXXX")), casa(m_pasta.filePath("XXXXXX")), trabalho(m_pasta.filePath("XXXXXX"));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", tmp.path());
@@ -162,26 +216,31 @@ private slots:
             const rlimit limite{rlim_t(3) << 30, rlim_t(3) << 30};
             setrlimit(RLIMIT_AS, &limite);
         });
-        p.start(QStringLiteral(OMBRIX_LEITOR_HOSTIL), {leitor, arq});
-        QVERIFY(p.waitForFinished(300000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(linhas.size(), 2);
-        QVERIFY2(linhas[0].startsWith("RECUSADO\t") && linhas[0].contains(mensagem), qPrintable(linhas[0]));
-        QVERIFY2(linhas[1].startsWith("PICO\t"), qPrintable(linhas[1]));
-        const qint64 pico = linhas[1].mid(5).toLongLong() * 1024;
-        QVERIFY2(pico > 0 && pico <= picoMaximo,
-                 qPrintable(QStringLiteral("pico de %1 MB, limite %2 MB").arg(pico / MB).arg(picoMaximo / MB)));
-        // The reader's private temporary folder may stay, empty.
-        const QString privada = QStringLiteral("ombrix-") + QString::number(geteuid());
-        QStringList resto = tudo(tmp.path());
-        resto.removeAll(privada);
-        QCOMPARE(resto, QStringList());
-        QCOMPARE(tudo(tmp.filePath(privada)), QStringList());
-        QCOMPARE(tudo(casa.path()), QStringList());
-        QCOMPARE(tudo(trabalho.path()), QStringList());
-        QCOMPARE(tudo(pasta.path()), QStringList{QFileInfo(arq).fileName()});
+        p.start(QStringLiteral(OMBRIX_LEITOR_HOSTIL), {Leitor, Arquivo});
+        if (!p.waitForFinished(300000)) {
+            p.kill();
+            p.waitForFinished();
+            QTest::qFail("the reader did not end", __FILE__, __LINE__);
+            return r;
+        }
+        [&] {
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
+            const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(linhas.size(), 3);
+            QVERIFY2(linhas[1].startsWith("PICO\t") && linhas[2].startsWith("TEMPO\t"), qPrintable(linhas.join(u'|')));
+            r.Linha = linhas[0];
+            r.Pico = linhas[1].mid(5).toLongLong() * 1024;
+            r.Tempo = linhas[2].mid(6).toLongLong();
+            const QString privada = QStringLiteral("ombrix-") + QString::number(geteuid());
+            QStringList resto = tudo(tmp.path());
+            resto.removeAll(privada);
+            QCOMPARE(resto, QStringList());
+            QCOMPARE(tudo(tmp.filePath(privada)), QStringList());
+            QCOMPARE(tudo(casa.path()), QStringList());
+            QCOMPARE(tudo(trabalho.path()), QStringList());
+        }();
+        return r;
     }
 };
 

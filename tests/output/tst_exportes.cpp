@@ -2,6 +2,8 @@
 // and read back by a reader of its own: pdftotext, xlrd, dbfread, unrtf, Python's HTML
 // parser, image readers and the metafile converters. Then the refusals: a folder that
 // cannot be written, a full disk and a bad file name leave no file behind.
+#include "tests/common/discocheio.h"
+#include "tests/common/especiais.h"
 #include "tests/common/leitores.h"
 #include "output/qvudocumento.h"
 #include "output/qvuexportadados.h"
@@ -27,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ombrix::dataset;
@@ -123,6 +126,8 @@ private slots:
     void recusas_data();
     void recusas();
     void discoCheio();
+    void paginasNaoSubstituidasPelaMetade_data();
+    void paginasNaoSubstituidasPelaMetade();
     void sobrasDeSaidaMorta();
     void despacho();
     void papel();
@@ -394,8 +399,68 @@ void TestExportes::recusas()
     QVERIFY(S_ISFIFO(no.st_mode));
 }
 
-// What an output whose program was killed left aside in the folder goes; the folder aside
-// of an output in progress (held) stays, and so does one just made.
+// A page file that cannot take its place (a full disk while the pages are written, or a
+// pipe that stands at a later page's name when they are renamed) fails the whole output:
+// every earlier page stays as it was, and a page that had none before is not left.
+void TestExportes::paginasNaoSubstituidasPelaMetade_data()
+{
+    QTest::addColumn<bool>("anteriores");  // the three pages exist from an earlier output
+    QTest::addColumn<QString>("falha");    // "disco cheio" or "pipe na página 2"
+    QTest::newRow("disco cheio sobre páginas anteriores") << true << QStringLiteral("disco cheio");
+    QTest::newRow("pipe na segunda, sobre páginas anteriores") << true << QStringLiteral("pipe na página 2");
+    QTest::newRow("pipe na segunda, sem páginas anteriores") << false << QStringLiteral("pipe na página 2");
+}
+
+void TestExportes::paginasNaoSubstituidasPelaMetade()
+{
+    QFETCH(bool, anteriores);
+    QFETCH(QString, falha);
+    QTemporaryDir dir;
+    const QString alvo = dir.filePath(QStringLiteral("R.JPG"));
+    QStringList paginas;
+    for (int n = 1; n <= 3; ++n) {
+        paginas << ArquivoPagina(alvo, n);
+        if (anteriores) {
+            QFile f(paginas.last());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("anterior " + QByteArray::number(n)) > 0);
+        }
+    }
+    QString erro;
+    if (falha == QLatin1String("disco cheio")) {
+        ombrix::test::DiscoCheio cheio(20 * 1024);
+        QVERIFY(GraveDocumento(relatorio(), alvo, MotorDocumento(QStringLiteral("jpeg")), {}, &erro).isEmpty());
+        QVERIFY2(erro.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(erro));
+    } else {
+        // The pages written aside, the pipe put at page 2's name before they move.
+        TArquivosDestino d(alvo);
+        for (const QString &p : std::as_const(paginas))
+            QVERIFY(d.Grave(d.Caminho(p), "nova " + p.toUtf8()));
+        if (anteriores)
+            QFile::remove(paginas[1]);
+        QCOMPARE(::mkfifo(QFile::encodeName(paginas[1]).constData(), 0600), 0);
+        QVERIFY(!d.Conclua());
+        erro = d.Erro();
+        QVERIFY2(erro.contains(QStringLiteral("(é um pipe)")), qPrintable(erro));
+        QFile::remove(paginas[1]);
+        paginas.removeAt(1);
+    }
+    for (int i = 0; i < paginas.size(); ++i) {
+        QFile f(paginas[i]);
+        if (!anteriores) {
+            QVERIFY2(!f.exists(), qPrintable(paginas[i]));
+            continue;
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readAll().startsWith("anterior "), qPrintable(paginas[i]));
+    }
+    // Nothing of the output is left beside them.
+    for (const QString &n : sobras(dir.path()))
+        QVERIFY2(!n.startsWith(QLatin1String(".ombrix-")), qPrintable(n));
+}
+
+// What an output whose program was killed left aside in the folder goes at the next output
+// to that folder; the folder aside of an output in progress (held) stays, and so does one
+// just made, and a user's own folder whose name begins alike.
 void TestExportes::sobrasDeSaidaMorta()
 {
     QTemporaryDir dir;
@@ -405,21 +470,35 @@ void TestExportes::sobrasDeSaidaMorta()
         const timeval tempos[2] = {antes, antes};
         return ::utimes(QFile::encodeName(Pasta).constData(), tempos) == 0;
     };
-    QDir().mkpath(dir.filePath(QStringLiteral(".ombrix-morta")));
-    QFile parcial(dir.filePath(QStringLiteral(".ombrix-morta/x.pdf")));
-    QVERIFY(parcial.open(QIODevice::WriteOnly) && parcial.write("%PDF-") == 5);
-    parcial.close();
-    QVERIFY(envelhece(dir.filePath(QStringLiteral(".ombrix-morta"))));
+    // An output killed while it wrote its file aside.
+    const pid_t filho = ombrix::test::filhoQueEspera([&] {
+        auto *morta = new TArquivosDestino(dir.filePath(QStringLiteral("x.pdf")));
+        return morta->Grave(morta->Caminho(dir.filePath(QStringLiteral("x.pdf"))), "%PDF-");
+    });
+    QVERIFY(filho > 0);
+    ombrix::test::mate(filho);
+    const QStringList mortas = sobras(dir.path());
+    QCOMPARE(mortas.size(), 1);
+    QVERIFY(envelhece(dir.filePath(mortas.first())));
+    // A user's folders of like names, old.
+    for (const char *n : {".ombrix-fotos", ".ombrix-AbC123"}) {
+        QVERIFY(QDir(dir.path()).mkpath(QLatin1String(n) + QStringLiteral("/dentro")));
+        QVERIFY(envelhece(dir.filePath(QLatin1String(n))));
+    }
     QDir().mkpath(dir.filePath(QStringLiteral(".ombrix-nova")));
     TArquivosDestino viva(dir.filePath(QStringLiteral("y.pdf")));
     QVERIFY(viva.Valido());
     const QString aside = QFileInfo(viva.Caminho(dir.filePath(QStringLiteral("y.pdf")))).path();
+    // The killed output's folder went as this output began. (The new folder may bear its
+    // name: a forked child draws the same random names as its parent.)
+    QVERIFY(!QFileInfo::exists(dir.filePath(mortas.first() + QStringLiteral("/x.pdf"))));
     QVERIFY(envelhece(aside));
-    QCOMPARE(RemoveSobrasDestino(dir.path()), 1);
-    QStringList ficam{QStringLiteral(".ombrix-nova"), QFileInfo(aside).fileName()};
+    QCOMPARE(RemoveSobrasDestino(dir.path()), 0);
+    QStringList ficam{QStringLiteral(".ombrix-nova"), QStringLiteral(".ombrix-fotos"), QStringLiteral(".ombrix-AbC123"),
+                      QFileInfo(aside).fileName()};
     ficam.sort();
     // The folder lists its names without regard to case; the held one's random name may
-    // sort either side of the other.
+    // sort either side of the others.
     QStringList resto = sobras(dir.path());
     resto.sort();
     QCOMPARE(resto, ficam);

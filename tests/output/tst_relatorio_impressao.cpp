@@ -2,6 +2,7 @@
 // accents), printing by printer name (copies, the missing-printer message), the print
 // options dialog driven offscreen, and the preview page's buttons, go-to-page prompt,
 // keys, zoom and structure tree.
+#include "tests/common/discocheio.h"
 #include "tests/common/leitores.h"
 #include "output/qvfimpr.h"
 #include "output/qvfpreview.h"
@@ -17,6 +18,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSpinBox>
 #include <QPrinter>
@@ -31,6 +34,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace ombrix::relatorio;
 using ombrix::dataset::Field;
@@ -474,6 +480,73 @@ private slots:
         const QString texto = execute(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arq, QStringLiteral("-")});
         QVERIFY(texto.contains(QStringLiteral("Página 2")));
         QVERIFY(texto.contains(QStringLiteral("750,00")));  // 40 × 18,75
+    }
+
+    // "Imprimir para arquivo (PDF)": what the print dialog chose (a PDF file as the output)
+    // is written through the one writer. A whole PDF replaces the earlier one; a full disk
+    // keeps the earlier PDF and says why; a pipe, a device or a link to one under the name
+    // is refused at once, untouched, the window never waiting on it.
+    void imprimirParaArquivo_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("limite");     // file-size limit of the process; 0: none
+        QTest::addColumn<QString>("motivo"); // empty: printed
+        QTest::newRow("arquivo") << "anterior.pdf" << 0 << QString();
+        QTest::newRow("disco cheio") << "anterior.pdf" << 4096 << QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("pipe") << "fila.pdf" << 0 << "(é um pipe)";
+        QTest::newRow("ligação para dispositivo") << "liga-nulo.pdf" << 0 << "(é um dispositivo)";
+    }
+    void imprimirParaArquivo()
+    {
+        OMBRIX_REQUIRE_PROGRAM("pdfinfo", "poppler-utils");
+        QFETCH(QString, nome);
+        QFETCH(int, limite);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        const QString anterior = dir.filePath(QStringLiteral("anterior.pdf"));
+        QVERIFY(GravePdf(listagemVendas(1), anterior));
+        const QString infoAnterior = execute(QStringLiteral("pdfinfo"), {anterior});
+        QVERIFY2(infoAnterior.contains(QStringLiteral("Pages:")), qPrintable(infoAnterior));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fila.pdf"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("liga-nulo.pdf"))));
+        const QString alvo = dir.filePath(nome);
+        struct stat antes {};
+        QCOMPARE(::lstat(QFile::encodeName(alvo).constData(), &antes), 0);
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(alvo);
+        printer.setFullPage(true);
+        printer.setDocName(QStringLiteral("Vendas por região"));
+        QString erro;
+        QElapsedTimer relogio;
+        relogio.start();
+        bool ok = false;
+        {
+            std::optional<ombrix::test::DiscoCheio> cheio;
+            if (limite > 0)
+                cheio.emplace(rlim_t(limite));
+            ok = ImprimaComoEscolhido(printer, listagemVendas(40), &erro);
+        }
+        QVERIFY(relogio.elapsed() < 10000);
+        const QString info = execute(QStringLiteral("pdfinfo"), {anterior});
+        if (motivo.isEmpty()) {
+            QVERIFY2(ok, qPrintable(erro));
+            QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+[2-9]\\b"))), qPrintable(info));
+            QVERIFY2(info.contains(QStringLiteral("Vendas por região")), qPrintable(info));
+        } else {
+            QVERIFY(!ok);
+            QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível gravar ") + alvo) && erro.contains(motivo),
+                     qPrintable(erro));
+            // The earlier PDF whole, the node as it was, nothing left beside them.
+            QCOMPARE(info, infoAnterior);
+            struct stat depois {};
+            QCOMPARE(::lstat(QFile::encodeName(alvo).constData(), &depois), 0);
+            QCOMPARE(depois.st_ino, antes.st_ino);
+            QCOMPARE(depois.st_mode, antes.st_mode);
+        }
+        const QStringList resto = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(resto, QStringList({"anterior.pdf", "fila.pdf", "liga-nulo.pdf"}));
     }
 };
 

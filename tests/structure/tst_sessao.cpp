@@ -4,9 +4,8 @@
 // member of the class's header, a function's answer, one made in place, with or without
 // a user and password; a connection fetched open), and on a cycle through the family. A
 // local table file (SQLite) is no server: the connection opened, not the file, says so.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include "tests/structure/fontes.h"
+
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -14,34 +13,13 @@
 
 namespace {
 
-const QString kRaiz = QStringLiteral(OMBRIX_SOURCE_DIR);
-
-// The folders of the suite's code.
-const QStringList kPastas = {"platform", "core", "query", "output", "cube", "formats",
-                             "tasks",    "tools", "editions", "shell"};
+using estrutura::semComentarios;
+using estrutura::TFontes;
 
 // The session family: the files of its units may open a connection; the units of the
 // family and their users may sit in no include cycle.
 const QStringList kFamilia = {"core/qvuesperabanco", "core/qvusessaotextos", "core/qvucomandosql",
                               "core/qvuexecconsulta", "core/qvusessao"};
-
-using TFontes = QMap<QString, QString>; // path relative to the root -> text
-
-TFontes leFontes()
-{
-    TFontes r;
-    for (const QString &pasta : kPastas) {
-        QDirIterator it(kRaiz + QLatin1Char('/') + pasta, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString caminho = it.next();
-            QFile f(caminho);
-            if (f.open(QIODevice::ReadOnly))
-                r.insert(QDir(kRaiz).relativeFilePath(caminho), QString::fromUtf8(f.readAll()));
-        }
-    }
-    return r;
-}
 
 // The unit of a file: its header's path without the extension. A source without a header
 // of its own ("x_parte.cpp") belongs to the unit whose name it extends ("x").
@@ -64,15 +42,6 @@ QString unidade(const TFontes &Fontes, const QString &Caminho)
 bool daAbertura(const TFontes &Fontes, const QString &Caminho)
 {
     return unidade(Fontes, Caminho) == QLatin1String("core/qvuesperabanco");
-}
-
-// The text without comments and string literals' contents (a comment may name what the
-// code must not do).
-QString semComentarios(const QString &Texto)
-{
-    static const QRegularExpression comentarios(QStringLiteral("//[^\\n]*|/\\*.*?\\*/"),
-                                                QRegularExpression::DotMatchesEverythingOption);
-    return QString(Texto).remove(comentarios);
 }
 
 // The files a text includes that the sources hold.
@@ -251,7 +220,7 @@ class TstSessao : public QObject
 private slots:
     void initTestCase()
     {
-        m_fontes = leFontes();
+        m_fontes = estrutura::leFontes();
         QVERIFY(m_fontes.contains(QStringLiteral("core/qvuesperabanco.h")));
         QVERIFY(m_fontes.contains(QStringLiteral("core/qvuesperabanco_conexao.cpp")));
     }

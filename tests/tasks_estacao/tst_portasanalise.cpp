@@ -13,11 +13,14 @@
 // rules as the window. Or every door refuses alike, with the same words: the band no door
 // reads; and the unique search, whose records the file does not keep, which the window
 // offers to choose again (two products chosen, two rows) and no door without a person runs.
+// And what is no regular file given to every door as an analysis or a package (a pipe, a
+// link to a device, a folder) is refused at once, naming the file and why.
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/analiseaberta.h"
+#include "formats/qvfpaginas_formatos.h"
 #include "formats/qvupacote.h"
 #include "formats/qvupacoteanalise.h"
 #include "output/qvfpaginas_saida.h"
@@ -32,9 +35,12 @@
 #include "tests/common/testdb.h"
 #include "tests/tasks/apoiotarefas.h"
 #include "tests/common/componentes.h"
+#include "tests/common/diagnostico.h"
+#include "tests/common/especiais.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -47,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -317,6 +324,75 @@ QStringList linhasDaArvore(TfrmLogoAppForm &Form)
         desce(arvore->topLevelItem(i));
     return r;
 }
+
+// The packer's environment: a home of its own set up as the demo does (its ini beside the
+// client's; a home set up before is taken as it is), ANA's password given. False when the set-up failed.
+bool prepareEmpacotador(const QTemporaryDir &Casa, Server S, QProcessEnvironment &Env)
+{
+    Env = QProcessEnvironment::systemEnvironment();
+    Env.remove(QStringLiteral("DISPLAY"));
+    Env.insert(QStringLiteral("OMBRIX_HOME"), Casa.path());
+    Env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), codigoDemo(S));
+    const QString config = Casa.path() + QStringLiteral("/config/");
+    if (!QFile::exists(config + QStringLiteral("ombrix_empacota.Ini"))) {
+        QProcess prepara;
+        prepara.setProcessEnvironment(Env);
+        prepara.start(QStringLiteral(PROGRAMA_PREPARA), {QStringLiteral("ombrixbi")});
+        if (!prepara.waitForFinished(300000) || prepara.exitCode() != 0)
+            return false;
+        if (!QFile::copy(config + QStringLiteral("OmbrixBI.Ini"), config + QStringLiteral("ombrix_empacota.Ini")))
+            return false;
+    }
+    Env.insert(QStringLiteral("OMBRIX_SENHA"), QStringLiteral("Ana#2026"));
+    return true;
+}
+
+// Dravik's runner on a due task of ANA's formats folder's analysis Nome (PoeFormato puts
+// it into that folder) saving its result as the package Pacote: the form logged in, the
+// tasks released once; Depois sees the form after the run. The folders are relative to
+// Trabalho, the current folder meanwhile.
+void rodeTarefaDravik(QSqlDatabase Db, Server S, const QString &Trabalho, const QString &Nome,
+                      const std::function<bool(const QString &)> &PoeFormato, const QString &Pacote,
+                      const std::function<void(TfrmLogoAppForm &)> &Depois = {})
+{
+    DefineEdicao(TEdicao::Dravik);
+    const auto volta = qScopeGuard([] { DefineEdicao(TEdicao::OmbrixBI); });
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(Trabalho);
+    const auto voltaPasta = qScopeGuard([&] { QDir::setCurrent(antes); });
+    QString formatos;
+    {
+        QSqlQuery q(Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT PATQVB FROM OX_USU WHERE FILUSU = '001' AND CODUSU = '002'")) && q.next());
+        formatos = QDir(Trabalho).filePath(q.value(0).toString().trimmed());
+    }
+    QVERIFY(QDir().mkpath(formatos));
+    QVERIFY(PoeFormato(QDir(formatos).filePath(Nome)));
+    const ombrix::test::TarefasEmEspera espera(S);
+    QVERIFY2(espera.erro().isEmpty(), qPrintable(espera.erro()));
+    QVariantMap v{{"TITTAR", tituloUnico(QFileInfo(Nome).completeBaseName())},
+                  {"DATHOR", QDateTime(QDate(2025, 12, 31), QTime(7, 0))},
+                  {"FILUSU", "001"},
+                  {"CODUSU", "002"},
+                  {"NOMCON", Nome},
+                  {"CONSUL", "T"},
+                  {"FORSAL", "N"},
+                  {"SALVAR", Pacote}};
+    const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(S));
+    const QVariant tarefa = insereTarefa(Db, ctx, v);
+    QVERIFY(tarefa.isValid());
+    const auto exclui = qScopeGuard([&] { GravaTarefa(Db, ctx, ComandoExcluiTarefa(ctx, QString(), tarefa)); });
+    ombrix::TestResponder resposta;
+    qputenv("OMBRIX_DEFAULT_PRINTER", "PDF");
+    const auto semImpressora = qScopeGuard([] { qunsetenv("OMBRIX_DEFAULT_PRINTER"); });
+    TdmLogoAppForm dm;
+    TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+    QVERIFY(ombrix::test::entraNaEstacao(form, S));
+    emit form.TarefasLiberadas();
+    ombrix::test::componente<QTimer>(form, "TimerServer")->stop();
+    if (Depois)
+        Depois(form);
+}
 } // namespace
 
 class TstPortasAnalise : public QObject
@@ -376,6 +452,19 @@ class TstPortasAnalise : public QObject
         QVERIFY2(falha.isEmpty(), qPrintable(falha));
         QCOMPARE(ficha->Fonte().BuscaUnica.Quantidade, 2);
         QVERIFY(!ficha->MemoUnico->toPlainText().isEmpty());
+    }
+
+    // ombrix_consulta --analise as ANA, in a home of its own.
+    teste::Execucao consulte(Server S, const QString &Analise)
+    {
+        QTemporaryDir casa;
+        qputenv("OMBRIX_HOME", casa.path().toUtf8());
+        qputenv("OMBRIX_SENHA", "Ana#2026");
+        const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA),
+                                                 ombrix::test::consultaLogin(S) + QStringList{"--analise", Analise});
+        qunsetenv("OMBRIX_SENHA");
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        return r;
     }
 
 private slots:
@@ -556,13 +645,7 @@ private slots:
 
         // ombrix_consulta --analise.
         {
-            QTemporaryDir casa;
-            qputenv("OMBRIX_HOME", casa.path().toUtf8());
-            qputenv("OMBRIX_SENHA", "Ana#2026");
-            const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA),
-                                                     ombrix::test::consultaLogin(s) + QStringList{"--analise", analise});
-            qunsetenv("OMBRIX_SENHA");
-            qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+            const teste::Execucao r = consulte(s, analise);
             if (!recusa.isEmpty()) {
                 QVERIFY2(r.codigo != 0 && r.erros.contains(recusa), qPrintable(r.erros));
             } else {
@@ -576,21 +659,10 @@ private slots:
         // The packer, its package read back.
         {
             std::unique_ptr<QTemporaryDir> &casa = m_casasEmpacota[servidor];
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.remove(QStringLiteral("DISPLAY"));
-            if (!casa) {
+            QProcessEnvironment env;
+            if (!casa)
                 casa = std::make_unique<QTemporaryDir>();
-                env.insert(QStringLiteral("OMBRIX_HOME"), casa->path());
-                env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), codigoDemo(s));
-                QProcess prepara;
-                prepara.setProcessEnvironment(env);
-                prepara.start(QStringLiteral(PROGRAMA_PREPARA), {QStringLiteral("ombrixbi")});
-                QVERIFY(prepara.waitForFinished(300000) && prepara.exitCode() == 0);
-                const QString config = casa->path() + QStringLiteral("/config/");
-                QVERIFY(QFile::copy(config + QStringLiteral("OmbrixBI.Ini"), config + QStringLiteral("ombrix_empacota.Ini")));
-            }
-            env.insert(QStringLiteral("OMBRIX_HOME"), casa->path());
-            env.insert(QStringLiteral("OMBRIX_SENHA"), QStringLiteral("Ana#2026"));
+            QVERIFY(prepareEmpacotador(*casa, s, env));
             QTemporaryDir saida;
             const QString pacote = saida.filePath(QStringLiteral("Portas.QVD"));
             QProcess p;
@@ -617,59 +689,119 @@ private slots:
 
         // Dravik's runner: a due task of the analysis that saves its result as a package.
         {
-            DefineEdicao(TEdicao::Dravik);
-            const auto volta = qScopeGuard([] { DefineEdicao(TEdicao::OmbrixBI); });
             QTemporaryDir trabalho;
-            const QString antes = QDir::currentPath();
-            QDir::setCurrent(trabalho.path());
-            const auto voltaPasta = qScopeGuard([&] { QDir::setCurrent(antes); });
-            QString formatos;
-            {
-                QSqlQuery q(db);
-                QVERIFY(q.exec(QStringLiteral("SELECT PATQVB FROM OX_USU WHERE FILUSU = '001' AND CODUSU = '002'")) && q.next());
-                formatos = QDir(trabalho.path()).filePath(q.value(0).toString().trimmed());
-            }
-            QVERIFY(QDir().mkpath(formatos));
-            QVERIFY(QFile::copy(analise, QDir(formatos).filePath(QStringLiteral("Portas.QVF"))));
-            const ombrix::test::TarefasEmEspera espera(s);
-            QVERIFY2(espera.erro().isEmpty(), qPrintable(espera.erro()));
             const QString saida = trabalho.filePath(QStringLiteral("saida/"));
-            QVariantMap v{{"TITTAR", tituloUnico(QStringLiteral("Portas"))},
-                          {"DATHOR", QDateTime(QDate(2025, 12, 31), QTime(7, 0))},
-                          {"FILUSU", "001"},
-                          {"CODUSU", "002"},
-                          {"NOMCON", "Portas.QVF"},
-                          {"CONSUL", "T"},
-                          {"FORSAL", "N"},
-                          {"SALVAR", saida + "Portas.qvd"}};
-            const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(s));
-            const QVariant tarefa = insereTarefa(db, ctx, v);
-            QVERIFY(tarefa.isValid());
-            const auto exclui = qScopeGuard([&] { GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), tarefa)); });
+            // The package it wrote, or the refusal in its run tree.
+            const auto confere = [&](TfrmLogoAppForm &form) {
+                const QStringList pacotes = QDir(saida).entryList({QStringLiteral("*.QVD"), QStringLiteral("*.qvd")}, QDir::Files);
+                if (!recusa.isEmpty()) {
+                    QVERIFY2(pacotes.isEmpty(), qPrintable(pacotes.join(u'|')));
+                    const QStringList arvore = linhasDaArvore(form);
+                    QVERIFY2(std::any_of(arvore.cbegin(), arvore.cend(), [&](const QString &l) { return l.contains(recusa); }),
+                             qPrintable(arvore.join(u'\n')));
+                } else {
+                    QVERIFY2(pacotes.size() == 1, qPrintable(pacotes.join(u'|')));
+                    ombrix::pacote::TConteudoPacote c;
+                    QString erro;
+                    QVERIFY2(leiaPacote(saida + pacotes.first(), c, &erro), qPrintable(erro));
+                    const TResultadoPorta dravik = daGrade(*c.Grade);
+                    QCOMPARE(dravik.Colunas, janela.Colunas);
+                    QCOMPARE(dravik.Linhas, janela.Linhas);
+                    QCOMPARE(regras(c.Regras), regrasJanela);
+                }
+            };
+            rodeTarefaDravik(db, s, trabalho.path(), QStringLiteral("Portas.QVF"),
+                             [&](const QString &Formato) { return QFile::copy(analise, Formato); }, saida + "Portas.qvd",
+                             confere);
+        }
+    }
+
+    // A pipe nobody writes to, a link to a device of endless zeros and a folder, each under
+    // the name of an analysis and of a package, given to every door on one server: the
+    // window (the library's opening of either), ombrix_consulta --analise, the packer and
+    // Dravik's runner (a task of that analysis). Each refuses it at once, never waiting on
+    // it nor reading it, and says which file and why.
+    void arquivoEspecialEmCadaPorta_data()
+    {
+        ombrix::test::colunasDeArquivosEspeciais();
+        ombrix::test::linhasDeArquivosEspeciais();
+    }
+    void arquivoEspecialEmCadaPorta()
+    {
+        QFETCH(QString, especial);
+        QFETCH(QString, motivo);
+        const Server s = Server::PostgreSQL;
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("especial_") + ombrix::test::serverName(s));
+        QTemporaryDir pasta;
+        const QString analise = pasta.filePath(QStringLiteral("Especial.QVF")), pacote = pasta.filePath(QStringLiteral("Especial.QVD"));
+        QVERIFY(ombrix::test::crieEspecial(especial, analise) && ombrix::test::crieEspecial(especial, pacote));
+        const auto nomeia = [&](const QString &Texto, const QString &Arquivo) {
+            return Texto.contains(Arquivo) && Texto.contains(motivo);
+        };
+
+        // The window: the library opens either.
+        {
+            DefineEdicao(TEdicao::OmbrixBI);
             ombrix::TestResponder resposta;
-            qputenv("OMBRIX_DEFAULT_PRINTER", "PDF");
-            const auto semImpressora = qScopeGuard([] { qunsetenv("OMBRIX_DEFAULT_PRINTER"); });
             TdmLogoAppForm dm;
-            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+            ombrix::test::Estacao estacao;
+            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
             QVERIFY(ombrix::test::entraNaEstacao(form, s));
-            emit form.TarefasLiberadas();
-            ombrix::test::componente<QTimer>(form, "TimerServer")->stop();
-            const QStringList pacotes = QDir(saida).entryList({QStringLiteral("*.QVD"), QStringLiteral("*.qvd")}, QDir::Files);
-            if (!recusa.isEmpty()) {
-                QVERIFY2(pacotes.isEmpty(), qPrintable(pacotes.join(u'|')));
-                const QStringList arvore = linhasDaArvore(form);
-                QVERIFY2(std::any_of(arvore.cbegin(), arvore.cend(), [&](const QString &l) { return l.contains(recusa); }),
-                         qPrintable(arvore.join(u'\n')));
-            } else {
-                QVERIFY2(pacotes.size() == 1, qPrintable(pacotes.join(u'|') + u' ' + ombrix::test::ultimaMensagem(resposta)));
-                ombrix::pacote::TConteudoPacote c;
-                QString erro;
-                QVERIFY2(leiaPacote(saida + pacotes.first(), c, &erro), qPrintable(erro));
-                const TResultadoPorta dravik = daGrade(*c.Grade);
-                QCOMPARE(dravik.Colunas, janela.Colunas);
-                QCOMPARE(dravik.Linhas, janela.Linhas);
-                QCOMPARE(regras(c.Regras), regrasJanela);
+            auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+            QVERIFY(biblioteca);
+            for (const QString &arquivo : {analise, pacote}) {
+                const int antes = int(resposta.messages.size());
+                QElapsedTimer relogio;
+                relogio.start();
+                form.Assistente.Situacao = 2;
+                biblioteca->LeFormato(arquivo, QFileInfo(arquivo).completeBaseName());
+                QVERIFY2(relogio.elapsed() < 1000, qPrintable(arquivo));
+                QVERIFY2(resposta.messages.size() == antes + 1 && nomeia(resposta.messages.last().text, arquivo),
+                         qPrintable(ombrix::test::ultimaMensagem(resposta)));
+                QVERIFY(form.PaginaAtual() != TIdPagina::pgExecutaFormato);
             }
+        }
+
+        // ombrix_consulta --analise.
+        {
+            const teste::Execucao r = consulte(s, analise);
+            QCOMPARE(r.codigo, 1);
+            QVERIFY2(nomeia(r.erros, analise), qPrintable(r.erros));
+        }
+
+        // The packer.
+        {
+            QTemporaryDir casa;
+            QProcessEnvironment env;
+            QVERIFY(prepareEmpacotador(casa, s, env));
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral(PROGRAMA_EMPACOTA), {analise, casa.filePath(QStringLiteral("Saida.QVD")), QStringLiteral("USU=ANA")});
+            QVERIFY(p.waitForFinished(300000));
+            const QString saida = QString::fromUtf8(p.readAll());
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() != 0 && nomeia(saida, analise), qPrintable(saida));
+            QVERIFY(!QFileInfo::exists(casa.filePath(QStringLiteral("Saida.QVD"))));
+        }
+
+        // Dravik's runner: a due task of the analysis.
+        {
+            QTemporaryDir trabalho;
+            const QString saida = trabalho.filePath(QStringLiteral("saida/"));
+            QString daTarefa;
+            const qint64 desde = ombrix::test::tamanhoDoLog();
+            rodeTarefaDravik(db, s, trabalho.path(), QStringLiteral("Especial.QVF"),
+                             [&](const QString &Formato) { return ombrix::test::crieEspecial(especial, daTarefa = Formato); },
+                             saida + "Especial.qvd");
+            if (QTest::currentTestFailed())
+                return;
+            // The run tree's line, in the log too: the task's file (as the task names it,
+            // below its folder) and why, over the lines of the reader's message.
+            const QString log = ombrix::test::linhasDoLog(desde).join(u'\n');
+            const qsizetype dito = log.indexOf(QStringLiteral("pois o arquivo \"") + QDir(trabalho.path()).relativeFilePath(daTarefa)
+                                               + QStringLiteral("\" não pôde ser lido"));
+            QVERIFY2(dito >= 0 && log.indexOf(motivo, dito) > dito, qPrintable(log.mid(log.indexOf(QStringLiteral("InicializaServer - Não")), 600)));
+            QVERIFY(!QFileInfo::exists(saida));
         }
     }
 };

@@ -644,20 +644,26 @@ private slots:
         QVERIFY(tarefa(QStringLiteral("Certa"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
                                                  {"FORSAL", "T"}, {"SALVAR", "Relatorios/Certa.txt"}})
                     .isValid());
-        // What an export of a killed run left aside in the task's folder.
-        const QString morta = m_trabalho + QStringLiteral("/Relatorios/.ombrix-morta");
-        QVERIFY(QDir().mkpath(morta));
+        // What an export of a killed run left aside in the task's folder (its folder aside,
+        // marked as an output's own), and a user's folder of a like name, which stays.
+        const QString morta = m_trabalho + QStringLiteral("/Relatorios/.ombrix-Mk7qZ2");
+        const QString doUsuario = m_trabalho + QStringLiteral("/Relatorios/.ombrix-fotos");
+        QVERIFY(QDir().mkpath(morta) && QDir().mkpath(doUsuario));
         {
             QFile parcial(morta + QStringLiteral("/Certa (Consulta).TXT"));
             QVERIFY(parcial.open(QIODevice::WriteOnly) && parcial.write("UF\t") == 3);
+            QFile marca(morta + QStringLiteral("/.ombrix-saida"));
+            QVERIFY(marca.open(QIODevice::WriteOnly));
         }
         const timeval antes{::time(nullptr) - 30, 0};
         const timeval tempos[2] = {antes, antes};
+        QCOMPARE(::utimes(QFile::encodeName(doUsuario).constData(), tempos), 0);
         QCOMPARE(::utimes(QFile::encodeName(morta).constData(), tempos), 0);
         QString saida;
         QCOMPARE(executaEXT(&saida), 0);
         QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Certa (Consulta).TXT")).size() > 0, qPrintable(saida));
         QVERIFY(!QFileInfo::exists(morta));
+        QVERIFY(QFileInfo::exists(doUsuario));
         // The console holds the program's own lines: no window is raised on a platform
         // without windows.
         QVERIFY2(!saida.contains(QStringLiteral("This plugin does not support")), qPrintable(saida));

@@ -232,10 +232,11 @@ private slots:
             QString motivo;
         } casos[] = {
             {"visão recursiva", "OX_GRU", QStringLiteral("objeto que a exportação não grava (view")},
-            {"pipe", "OX_DOM", QStringLiteral("não é um arquivo comum")},
+            {"pipe", "OX_DOM", QStringLiteral("não é um arquivo comum (é um pipe)")},
             {"gatilho", "OX_LAY", QStringLiteral("objeto que a exportação não grava (trigger")},
             {"tabela virtual", "OX_SQL", QStringLiteral("objeto que a exportação não grava (table")},
-            {"pasta", "OX_IDF", QStringLiteral("não é um arquivo comum")},
+            {"pasta", "OX_IDF", QStringLiteral("não é um arquivo comum (é uma pasta)")},
+            {"ligação para dispositivo", "OX_DOM", QStringLiteral("não é um arquivo comum (é um dispositivo)")},
             {"coluna calculada", "OX_ARQ", QStringLiteral("calculada ou oculta")},
             {"sem a chave", "OX_GRU", QStringLiteral("não tem a coluna CODGRU")},
         };
@@ -263,6 +264,9 @@ private slots:
             } else if (nome == u"pasta") {
                 QFile::remove(arquivo);
                 QVERIFY(QDir().mkdir(arquivo));
+            } else if (nome == u"ligação para dispositivo") {
+                QFile::remove(arquivo);
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), arquivo));
             } else if (nome == u"coluna calculada") {
                 QVERIFY(refaz(arquivo, {QStringLiteral("CREATE TABLE OX_ARQ (CODTAB TEXT, NOMTAB TEXT, PATH TEXT GENERATED "
                                                        "ALWAYS AS (CODTAB) VIRTUAL)")}));

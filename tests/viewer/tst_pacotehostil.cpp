@@ -10,6 +10,7 @@
 #include "editions/workstation/pacote.h"
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
+#include "tests/common/especiais.h"
 #include "tests/formats/pacoteteste.h"
 
 #include <QDir>
@@ -533,6 +534,28 @@ private slots:
         QCOMPARE(restos(casa.path()), vivos);
         const TResultado r = abra(m_bom, casa.path());
         QCOMPARE(r.Linha, QStringLiteral("ABERTO"));
+        QCOMPARE(restos(casa.path()), QStringList());
+    }
+
+    // What is no regular file under a package's name: a pipe nobody writes to, a link to a
+    // device of endless zeros, a folder. Selvane refuses it at once (never waits on it,
+    // never reads it) naming the file, its memory as with a small package.
+    void pacoteEspecial_data()
+    {
+        ombrix::test::colunasDeArquivosEspeciais();
+        ombrix::test::linhasDeArquivosEspeciais();
+    }
+    void pacoteEspecial()
+    {
+        QFETCH(QString, especial);
+        QFETCH(QString, motivo);
+        QTemporaryDir casa(m_pasta.filePath("XXXXXX")), pasta(m_pasta.filePath("XXXXXX"));
+        const QString pacote = pasta.filePath("especial.QVD");
+        QVERIFY(ombrix::test::crieEspecial(especial, pacote));
+        const TResultado r = abra(pacote, casa.path());
+        QVERIFY2(r.Linha.startsWith(QLatin1String("RECUSADO\t")) && r.Linha.contains(pacote) && r.Linha.contains(motivo),
+                 qPrintable(r.Saida));
+        QVERIFY2(r.Pico > 0 && r.Pico <= m_base + 32 * MB, qPrintable(QStringLiteral("pico de %1 MB").arg(r.Pico / MB)));
         QCOMPARE(restos(casa.path()), QStringList());
     }
 };

@@ -296,7 +296,7 @@ void TstXmlTree::irmaosEArquivo()
     QVERIFY(grande.open(QIODevice::WriteOnly) && grande.resize(XDocument::TamanhoMaximoArquivo + 1));
     grande.close();
     QVERIFY(!lido.carregueArquivo(grande.fileName(), &erro));
-    QVERIFY(erro.startsWith(QStringLiteral("Arquivo XML grande demais")));
+    QVERIFY2(erro.contains(QStringLiteral("o máximo é %1").arg(XDocument::TamanhoMaximoArquivo)), qPrintable(erro));
     QCOMPARE(lido.salve(), doc.salve());
 }
 

@@ -120,7 +120,7 @@ QStringList peloDriver(const QString &Texto)
 
 } // namespace
 
-class TstLeituras : public QObject
+class TstInstrucoes : public QObject
 {
     Q_OBJECT
     TFontes m_fontes;
@@ -176,5 +176,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstLeituras)
-#include "tst_leituras.moc"
+QTEST_MAIN(TstInstrucoes)
+#include "tst_instrucoes.moc"
