@@ -259,11 +259,15 @@ _ombrix_my_start() {
         user=()
         auth=(--auth-root-socket-user="$(id -un)")
     fi
-    mariadb-install-db --no-defaults "${user[@]}" --datadir="$dir/data" \
+    # A temporary folder of its own: servers of several test runs on one machine never
+    # share (and so never remove) each other's temporary tables.
+    mkdir -p "$dir/tmp"
+    [ "$(id -u)" = 0 ] && chown mysql: "$dir/tmp"
+    mariadb-install-db --no-defaults "${user[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
         --auth-root-authentication-method=socket "${auth[@]}" --skip-test-db \
         --lower-case-table-names=1 >"$run/my-install.log" 2>&1 \
         || { cat "$run/my-install.log" >&2; return 1; }
-    mariadbd --no-defaults "${user[@]}" --datadir="$dir/data" --socket="$dir/my.sock" \
+    mariadbd --no-defaults "${user[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/my.sock" \
         --port="$port" --bind-address=127.0.0.1 --lower-case-table-names=1 \
         --pid-file="$dir/my.pid" --log-error="$dir/error.log" --skip-name-resolve \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
