@@ -1185,20 +1185,26 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             erro = semRepeticoes(erro);
         // The database went away during the action (a restart, its sessions ended from
         // outside): the run did not fail, it was cut short, and runs again; a task whose
-        // runs keep losing it fails after a few.
+        // runs keep losing it fails after a few. The session lost may be the action's own
+        // (the query's, which its worker opens for it and drops with it) while the main
+        // one still answers: the run is cut short all the same, and the next query opens
+        // a session of its own again. A main connection that was lost too is opened again
+        // before the run is told.
         if (!erro.isEmpty() && m_execucao && Pendentes && !fechando() && PareceConexaoPerdida(erro) &&
             Pendentes->PerdasSeguidas.value(chave(Tarefa)) + 1 < PerdasMaximas) {
-            if (const QString perda = m_base.VerificaConexao(); !perda.isEmpty()) {
-                GravaLog(QStringLiteral("TimerServerTimer - Conexão com o banco de dados perdida: ") + perda, true, true);
-                mensagem(No, erro, ImagemFalha);
-                if (m_arvore.DefineImagem)
-                    m_arvore.DefineImagem(noAcao, ImagemFalha);
-                if (anexosArquivados)
-                    removeAnexos(anexos);
-                return interrompePorPerda(QStringLiteral("A conexão com o banco de dados foi perdida durante a "
-                                                         "execução: ") +
-                                          LinhaConexaoPerdida(erro));
-            }
+            const QString perda = m_base.VerificaConexao();
+            GravaLog(perda.isEmpty() ? QStringLiteral("TimerServerTimer - Sessão da ação perdida (a conexão principal "
+                                                      "responde): ") + LinhaConexaoPerdida(erro)
+                                     : QStringLiteral("TimerServerTimer - Conexão com o banco de dados perdida: ") + perda,
+                     true, true);
+            mensagem(No, erro, ImagemFalha);
+            if (m_arvore.DefineImagem)
+                m_arvore.DefineImagem(noAcao, ImagemFalha);
+            if (anexosArquivados)
+                removeAnexos(anexos);
+            return interrompePorPerda(QStringLiteral("A conexão com o banco de dados foi perdida durante a "
+                                                     "execução: ") +
+                                      LinhaConexaoPerdida(erro));
         }
         if (!erro.isEmpty()) {
             GravaLog(QStringLiteral("InicializaServer - Houve Erro Critico - Form Esta Fechando? ") +
@@ -1327,9 +1333,10 @@ bool TExecutorTarefas::concluiExecucao(TLogConsulta Log, int No)
                 m_interrupcao = TInterrupcao{e.mensagem(), false};
                 return false;
             }
-            // The connection was lost during the end: once open again, the end is written
-            // once (a commit whose answer was lost has written it already).
-            if (!reaberta && !m_base.VerificaConexao().isEmpty()) {
+            // The connection was lost during the end (the check finds it gone, or the
+            // failure tells of it while a session answers again): once open again, the end
+            // is written once (a commit whose answer was lost has written it already).
+            if (!reaberta && (PareceConexaoPerdida(e.mensagem()) || !m_base.VerificaConexao().isEmpty())) {
                 reaberta = true;
                 if (!conexaoPronta(&causa))
                     return interrompePorPerda(causa);

@@ -16,8 +16,10 @@
 //
 // The database connection may be lost during a run (a restart, a session that the server or
 // an administrator ended): each action, the filing of attachments and the run's end find
-// it answering or open it again first, so the end is written once. A run whose own query
-// the loss cut is told interrupted with that cause and runs again; a run whose end cannot
+// it answering or open it again first, so the end is written once. A run whose step the
+// loss of any of its sessions cut (the main connection, or only the query's own or the
+// filing's while the main one answers) is told interrupted with that cause and runs
+// again; a run whose end cannot
 // be written (the database away) keeps its start record and its cause, and is told when
 // the connection is back. A claim that fails leaves its task aside, not the pass.
 #include "core/qvulogconsulta.h"

@@ -66,6 +66,9 @@ struct BaseMemoria : TBaseTarefas {
     bool reabre = true;
     int reaberturas = 0;
     bool perdeRespostaDoFim = false;
+    // The next end fails before it writes, telling of a lost session, while the check
+    // finds the connection answering (a session the driver opened again meanwhile).
+    bool perdeFimSoNaMensagem = false;
     QString VerificaConexao() override { return perda; }
     bool ReabreConexao(QString *Erro) override
     {
@@ -85,6 +88,10 @@ struct BaseMemoria : TBaseTarefas {
     {
         if (!perda.isEmpty())
             throw ombrix::Erro(perda, ombrix::TipoErro::Banco);
+        if (perdeFimSoNaMensagem) {
+            perdeFimSoNaMensagem = false;
+            throw ombrix::Erro(QStringLiteral("Lost connection to server during query"), ombrix::TipoErro::Banco);
+        }
         if (cortaConclusao > 0) {
             --cortaConclusao;
             throw ombrix::Erro(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão."),
@@ -669,12 +676,43 @@ private slots:
     }
 
     // The database goes away while a task's query runs (a restart, its sessions ended from
-    // outside): the run did not fail. It is told interrupted with that cause, its claim
-    // given back and its filed attachment removed, its report not sent; the next pass runs
-    // it again and sends the report once. A task whose runs keep losing the connection
-    // fails after a few, as any failed run.
+    // outside), or only the session of one of its steps is lost while the main connection
+    // answers (the query's own, ended by an administrator; the filing's): the run did not
+    // fail. It is told interrupted with that cause, its claim given back and its filed
+    // attachment removed, its report not sent; the next pass runs it again and sends the
+    // report once. A task whose runs keep losing the connection fails after a few, as any
+    // failed run.
+    void conexaoPerdidaNaAcao_data()
+    {
+        QTest::addColumn<QString>("etapa");     // the step that fails: abre, salva, arquiva
+        QTest::addColumn<bool>("principal");    // the main connection is lost with it
+        QTest::addColumn<QString>("mensagem");  // the step's failure
+        QTest::addColumn<QString>("linha");     // the line of it that the run log names
+        const QString pg = QStringLiteral("Erro ao executar a consulta:\nFATAL:  terminating connection due to "
+                                          "administrator command");
+        const QString linhaPg = QStringLiteral("FATAL:  terminating connection due to administrator command");
+        QTest::newRow("gravação, conexão principal") << "salva" << true << pg << linhaPg;
+        QTest::newRow("consulta, só a sua sessão (PostgreSQL)")
+            << "abre" << false
+            << QStringLiteral("FATAL:  terminating connection due to administrator command\nserver closed the "
+                              "connection unexpectedly")
+            << linhaPg;
+        QTest::newRow("consulta, só a sua sessão (MariaDB)")
+            << "abre" << false << QStringLiteral("Lost connection to server during query QMYSQL: Unable to execute query")
+            << QStringLiteral("Lost connection to server during query QMYSQL: Unable to execute query");
+        QTest::newRow("consulta, só a sua sessão (Firebird)")
+            << "abre" << false << QStringLiteral("connection shutdown\nUnable to execute query")
+            << QStringLiteral("connection shutdown");
+        QTest::newRow("arquivamento, só a sua sessão")
+            << "arquiva" << false << QStringLiteral("Lost connection to server during query")
+            << QStringLiteral("Erro ao salvar arquivo: Lost connection to server during query");
+    }
     void conexaoPerdidaNaAcao()
     {
+        QFETCH(QString, etapa);
+        QFETCH(bool, principal);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, linha);
         BaseMemoria base;
         TDadosAgenda t = tarefaPorEmail(5, "Relatorio");
         base.tarefas = {t};
@@ -682,16 +720,36 @@ private slots:
         int perdas = 1;
         QStringList feito, removidos;
         TAcoesExecucao a = acoesComAnexos(&feito);
-        const auto salva = a.Salva;
-        a.Salva = [&](const QString &arq, const QString &ext, QStringList *g, QString *erro) {
-            if (perdas > 0) {
-                --perdas;
+        // The step of the row fails once per loss, as the lost session makes it.
+        const auto perde = [&] {
+            if (perdas <= 0)
+                return false;
+            --perdas;
+            if (principal)
                 base.perda = QStringLiteral("server closed the connection unexpectedly");
-                *erro = QStringLiteral("Erro ao executar a consulta:\nFATAL:  terminating connection due to "
-                                       "administrator command");
+            return true;
+        };
+        const auto abre = a.AbreFormato;
+        const auto salva = a.Salva;
+        const auto arquiva = a.ArquivaAnexo;
+        a.AbreFormato = [&](const QString &f, QString *erro) {
+            if (etapa == QLatin1String("abre") && perde()) {
+                *erro = mensagem;
+                return false;
+            }
+            return abre(f, erro);
+        };
+        a.Salva = [&](const QString &arq, const QString &ext, QStringList *g, QString *erro) {
+            if (etapa == QLatin1String("salva") && perde()) {
+                *erro = mensagem;
                 return false;
             }
             return salva(arq, ext, g, erro);
+        };
+        a.ArquivaAnexo = [&](const QString &f) {
+            if (etapa == QLatin1String("arquiva") && perde())
+                throw ombrix::Erro(mensagem, ombrix::TipoErro::Banco);
+            return arquiva(f);
         };
         a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
         TInterrupcoesPendentes pendentes;
@@ -702,18 +760,20 @@ private slots:
         QCOMPARE(e.ExecutaPassagem(), 1);
         QCOMPARE(base.tarefas[0].DataHora, devida);
         QVERIFY(base.inicios.empty());
-        QCOMPARE(base.reaberturas, 1);
+        // Only a main connection that was lost is opened again.
+        QCOMPARE(base.reaberturas, principal ? 1 : 0);
         QCOMPARE(base.registros.size(), 1);
         const QString texto = base.registros.first().Mensagens;
         QVERIFY2(texto.startsWith(QStringLiteral("Execução interrompida: a tarefa Relatorio começou em 13/12/2026 "
                                                  "09:00:00 e não terminou: A conexão com o banco de dados foi perdida "
-                                                 "durante a execução: FATAL:  terminating connection due to "
-                                                 "administrator command.")),
+                                                 "durante a execução: ") +
+                                  linha + QLatin1Char('.')),
                  qPrintable(texto));
         QVERIFY(texto.endsWith(QStringLiteral("a tarefa será executada novamente.")));
         QCOMPARE(base.emails, QStringList{"Erro: Execução interrompida da tarefa Relatorio -> suporte@x"});
         QVERIFY(CorpoEmail(base.mensagens.first()).contains(QStringLiteral("perdida durante a execução")));
-        QVERIFY2(arvore.texto().contains(QStringLiteral("terminating connection due to administrator command [22]")),
+        // The step's failure stands in the tree, as the driver told it.
+        QVERIFY2(arvore.texto().contains(mensagem.section(QLatin1Char('\n'), -1) + QStringLiteral(" [22]")),
                  qPrintable(arvore.texto()));
         QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), true);
         QCOMPARE(pendentes.PerdasSeguidas.value(QStringLiteral("|5")), 1);
@@ -722,6 +782,7 @@ private slots:
         QCOMPARE(e.ExecutaPassagem(), 1);
         QCOMPARE(base.emails.size(), 2);
         QCOMPARE(base.emails.last(), QStringLiteral("Consulta: Ok -> a@x"));
+        QCOMPARE(base.mensagens.last().Anexos.value_or(QStringList()).size(), 1);
         QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
         QVERIFY(pendentes.PerdasSeguidas.isEmpty());
         QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), false);
@@ -745,22 +806,26 @@ private slots:
     // The connection ended by the server while the report was written (an idle limit
     // shorter than the task, a restart): it is opened again and the run's end written on
     // it, the report queued once; an end whose commit answer the lost connection never
-    // brought is not written twice. A connection that cannot come back keeps the run,
-    // which is told interrupted with its cause once it does, and then runs again.
+    // brought is not written twice; an end that failed telling of a lost session while
+    // the connection answers is written again at once. A connection that cannot come back
+    // keeps the run, which is told interrupted with its cause once it does, and then runs
+    // again.
     void fimNumaConexaoNova()
     {
         TDadosAgenda t = tarefaPorEmail(5, "Relatorio");
         const TMomentoTarefa devida{QDate(2026, 12, 13), QTime(8, 0)};
-        for (int caso = 0; caso < 3; ++caso) {
+        for (int caso = 0; caso < 4; ++caso) {
             BaseMemoria base;
             base.tarefas = {t};
             base.perdeRespostaDoFim = caso == 1;
             base.reabre = caso != 2;
+            base.perdeFimSoNaMensagem = caso == 3;
             QStringList feito;
             TAcoesExecucao a = acoesComAnexos(&feito);
             // The report was written: the session ended meanwhile.
-            a.LogConsulta = [&base] {
-                base.perda = QStringLiteral("FATAL:  terminating connection due to idle-session timeout");
+            a.LogConsulta = [&base, caso] {
+                if (caso != 3)
+                    base.perda = QStringLiteral("FATAL:  terminating connection due to idle-session timeout");
                 return TLogConsulta();
             };
             TInterrupcoesPendentes pendentes;
@@ -769,11 +834,12 @@ private slots:
             e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-fim"));
             e.Pendentes = &pendentes;
             QCOMPARE(e.ExecutaPassagem(), 1);
-            if (caso < 2) {
+            if (caso != 2) {
                 QCOMPARE(base.emails, QStringList{"Consulta: Ok -> a@x"});
                 QCOMPARE(base.registros.size(), 1);
                 QVERIFY(base.inicios.empty());
-                QCOMPARE(base.reaberturas, caso == 1 ? 2 : 1);
+                QVERIFY(pendentes.Motivos.isEmpty());
+                QCOMPARE(base.reaberturas, caso == 1 ? 2 : caso == 3 ? 0 : 1);
                 QCOMPARE(e.UltimasExecucoes().value(QStringLiteral("|5")), false);
                 QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
                 continue;

@@ -22,7 +22,9 @@
 //   never answers, a remembered password that no longer holds: the command-line run ends
 //   with 1 and the reason; SIGTERM while the login or the claim of a task (its write of
 //   OX_TAR) waits on a lock someone else holds ends it in order on the three servers, the
-//   statement no longer waiting there (a task whose claim was cut runs at the next start).
+//   statement no longer waiting there (a task whose claim was cut runs at the next start);
+// - only the session of a task's query ended by an administrator on each server: the run
+//   is told interrupted once and runs again at the next pass, its report queued once.
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvudadostarefas.h"
 #include "tasks/qvuexecutortarefas.h"
@@ -1695,6 +1697,126 @@ private slots:
                  ociosa ? 0 : 1);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida%'")),
                  ociosa ? 0 : 1);
+        QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+        QCOMPARE(dravik.exitCode(), 0);
+        QCOMPARE(conta(a.Db, relatorios()), 1);
+    }
+
+    // The session of A's server that runs the task's query (the one waiting on the lock
+    // the test holds; on Firebird, the attachment whose statement reads the slow filter's
+    // table): its id, when there is exactly one; empty otherwise.
+    static QString sessaoDaConsulta(Ambiente &A)
+    {
+        QSqlQuery q(A.Db);
+        const QString sql =
+            A.MariaDB ? QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+                                       "USER = '") + A.Db.userName() +
+                            QStringLiteral("' AND COMMAND IN ('Query', 'Execute') AND STATE LIKE 'Waiting for%lock%'")
+            : A.Firebird ? QStringLiteral("SELECT MON$ATTACHMENT_ID FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                          "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING 'LENTA'")
+                         : QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+                                          "pid <> pg_backend_pid() AND state = 'active' AND wait_event_type = 'Lock'");
+        if (!q.exec(sql)) {
+            qWarning() << q.lastError().text();
+            return {};
+        }
+        QStringList ids;
+        while (q.next())
+            ids << q.value(0).toString().trimmed();
+        return ids.size() == 1 ? ids.first() : QString();
+    }
+    // Ends session Id of A's server from outside, as an administrator does.
+    static bool encerraSessao(Ambiente &A, const QString &Id)
+    {
+        return executa(A.Db, A.MariaDB    ? QStringLiteral("KILL CONNECTION ") + Id
+                             : A.Firebird ? QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + Id
+                                          : QStringLiteral("SELECT pg_terminate_backend(") + Id + QLatin1Char(')'));
+    }
+    // Firebird's readers never wait on a lock: there the clients' table gets a base filter
+    // that counts a cross join of a table of the test's own (LENTA, empty until filled), so
+    // that the task's query runs long while it holds rows. Liga false takes it all away.
+    // The dictionary's version moves, so that the next login reads the filter.
+    static bool consultaLenta(Ambiente &A, bool Liga)
+    {
+        if (Liga) {
+            QSqlQuery q(A.Db);
+            if (!q.exec(QStringLiteral("CREATE TABLE LENTA (N INTEGER)")) && !executa(A.Db, QStringLiteral("DELETE FROM LENTA")))
+                return false;
+        }
+        const bool ok =
+            executa(A.Db, Liga ? QStringLiteral("UPDATE OX_ARQ SET FILBAS = '(SELECT COUNT(*) FROM LENTA A, LENTA B, "
+                                                "LENTA C) >= 0' WHERE CODTAB = 'CLI'")
+                               : QStringLiteral("UPDATE OX_ARQ SET FILBAS = NULL WHERE CODTAB = 'CLI'")) &&
+            executa(A.Db, QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET + 1"));
+        return ok && (Liga || executa(A.Db, QStringLiteral("DROP TABLE LENTA")));
+    }
+
+    // Only the session of a task's query ended from outside while the query runs, as an
+    // administrator does (PostgreSQL pg_terminate_backend of its backend, MariaDB KILL
+    // CONNECTION of it, Firebird DELETE FROM MON$ATTACHMENTS of its attachment), Dravik's
+    // own connection still answering: the run is told interrupted with that cause, once,
+    // its claim given back, and it runs again at the next pass without a restart; within
+    // a minute its report is queued once and the run recorded with its rows. The query
+    // waits on a lock that the test holds (PostgreSQL, MariaDB), or on Firebird runs long
+    // (consultaLenta), the slow table emptied before the session is ended.
+    void sessaoDaConsultaEncerrada_data() { linhasDosServidores(); }
+    void sessaoDaConsultaEncerrada()
+    {
+        QFETCH(QString, servidor);
+        Ambiente a;
+        QVariant seq;
+        const QString titulo = tituloUnico(QStringLiteral("Consulta cortada"));
+        QVERIFY(soATarefa(servidor, titulo, &a, &seq));
+        QVERIFY(comRelatorio(a, seq));
+        QVERIFY(soEstas(a.Db));
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+            if (a.Firebird)
+                consultaLenta(a, false);
+            soEstas(a.Db);
+        });
+        if (a.Firebird) {
+            QVERIFY(consultaLenta(a, true));
+            QVERIFY(iniciaConfigurado(dravik, &a));
+            QVERIFY(executa(a.Db, QStringLiteral("INSERT INTO LENTA (N) SELECT 1 FROM RDB$TYPES A, RDB$TYPES B ROWS 1000")));
+            QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM LENTA")), 1000);
+            QVERIFY(executa(a.Db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString()));
+        } else {
+            QVERIFY(tarefaPresa(dravik, a, seq));
+        }
+        QString id;
+        QVERIFY2(ombrix::test::esperaAte([&] { return !(id = sessaoDaConsulta(a)).isEmpty(); }, 120000),
+                 qPrintable(leArquivo(a.Log).right(3000)));
+        // Whatever runs next is quick: the lock given back, the slow table emptied (the
+        // statement that runs keeps reading the rows it began with).
+        if (a.Firebird)
+            QVERIFY(executa(a.Db, QStringLiteral("DELETE FROM LENTA")));
+        QVERIFY(encerraSessao(a, id));
+        soltaClientes();
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(relatorioUmaVez(a, titulo, a.Log, 60));
+        qInfo("relatório na fila %lld ms depois da sessão da consulta encerrada", t.elapsed());
+        QCOMPARE(dravik.state(), QProcess::Running);
+        const QString log = leArquivo(a.Log);
+        QVERIFY2(log.contains(QStringLiteral("Sessão da ação perdida (a conexão principal responde): ")),
+                 qPrintable(log.right(3000)));
+        // Dravik's own connection was never lost.
+        QVERIFY2(!log.contains(QStringLiteral("Conexão com o banco de dados perdida: ")), qPrintable(log.right(3000)));
+        // The run that the ended session cut: told once, with its cause, and to the error
+        // address once.
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a "
+                                            "tarefa ") +
+                                 titulo + QStringLiteral(" %A conexão com o banco de dados foi perdida durante a execução%'")),
+                 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida%'")), 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = 'Erro: Execução interrompida da "
+                                            "tarefa ") +
+                                 titulo + QLatin1Char('\'')),
+                 1);
         QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
         QCOMPARE(dravik.exitCode(), 0);
         QCOMPARE(conta(a.Db, relatorios()), 1);
