@@ -197,6 +197,23 @@ struct BaseMarcada : TBaseTarefasSQL {
     }
 };
 
+// The run of task T (its analysis Ok.QVF) that another process began at Inicio, its claim
+// storing the next run (*Proxima) at 7:00 on 14/12/2026.
+TExecucaoTarefa execucaoDe(const TDadosAgenda &T, const QDateTime &Inicio, TProximaExecucao *Proxima)
+{
+    TExecucaoTarefa e;
+    e.Inicio = Inicio;
+    e.Titulo = T.Titulo;
+    e.Nome = QStringLiteral("Ok.QVF");
+    e.CodFil = T.CodFil;
+    e.Sequen = T.Sequen;
+    e.Processo = QCoreApplication::applicationPid() + 1;
+    e.Devida = T.DataHora;
+    Proxima->Momento = {QDate(2026, 12, 14), QTime(7, 0)};
+    e.Proxima = Proxima->Momento;
+    return e;
+}
+
 TDadosAgenda tarefa(int Seq, const QString &Titulo, const QString &NomCon, const QString &Pasta, QTime Hora)
 {
     TDadosAgenda a;
@@ -1491,17 +1508,8 @@ private slots:
             if (x.Titulo == marca)
                 t = x;
         QCOMPARE(t.Titulo, marca);
-        TExecucaoTarefa e;
-        e.Inicio = QDateTime(QDate(2026, 12, 13), QTime(7, 0, 2));
-        e.Titulo = marca;
-        e.Nome = QStringLiteral("Ok.QVF");
-        e.CodFil = t.CodFil;
-        e.Sequen = t.Sequen;
-        e.Processo = QCoreApplication::applicationPid() + 1;
-        e.Devida = t.DataHora;
         TProximaExecucao p;
-        p.Momento = {QDate(2026, 12, 14), QTime(7, 0)};
-        e.Proxima = p.Momento;
+        const TExecucaoTarefa e = execucaoDe(t, QDateTime(QDate(2026, 12, 13), QTime(7, 0, 2)), &p);
         QVERIFY(a->ReservaTarefa(t, p, e));
         QVERIFY(a->InicioPendente(e));
         QVERIFY(b->InicioPendente(e));
@@ -1582,17 +1590,8 @@ private slots:
         const std::vector<TDadosAgenda> agenda = a.LeAgenda();
         QCOMPARE(int(agenda.size()), 1);
         const TDadosAgenda t = agenda.front();
-        TExecucaoTarefa e;
-        e.Inicio = relogio.addSecs(-60);
-        e.Titulo = marca;
-        e.Nome = QStringLiteral("Ok.QVF");
-        e.CodFil = t.CodFil;
-        e.Sequen = t.Sequen;
-        e.Processo = QCoreApplication::applicationPid() + 1;
-        e.Devida = t.DataHora;
         TProximaExecucao p;
-        p.Momento = {QDate(2026, 12, 14), QTime(7, 0)};
-        e.Proxima = p.Momento;
+        const TExecucaoTarefa e = execucaoDe(t, relogio.addSecs(-60), &p);
         QVERIFY(a.ReservaTarefa(t, p, e));
         const auto lida = [&]() -> std::optional<TExecucaoTarefa> {
             for (const TExecucaoTarefa &x : b.LeExecucoesAlheias())
