@@ -358,7 +358,7 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     m_dialeto = dialeto;
     m_contexto->DefineConexao(dialeto, m_usaFormatoData, m_formatoData);
     m_contexto->Schema = m_prefixo;
-    m_computador = ::NomeComputador(); // the computer's, not this session's (still empty)
+    m_computador = ::NomeComputador(ArquivoConfiguracao()); // the computer's, not this session's (still empty)
     m_flagServidor = EhServidor() ? QStringLiteral("T") : QStringLiteral("F");
     m_usuarioLogado = mysql ? e.UsuarioSistema : e.UsuarioSistema.toUpper();
 

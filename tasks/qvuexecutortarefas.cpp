@@ -110,6 +110,13 @@ QString TextoExecucaoInterrompida(const TExecucaoTarefa &E, const QString &Motiv
            QStringLiteral(" Nenhum e-mail da execução foi enviado; a tarefa será executada novamente.");
 }
 
+QString TextoExecucaoAbandonada(const TExecucaoTarefa &E)
+{
+    return QStringLiteral("O Dravik do computador ") + E.Computador +
+           QStringLiteral(" deixou de dar sinal de vida durante a execução (último sinal em ") +
+           E.Sinal.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QLatin1Char(')');
+}
+
 QString TextoMomentoColuna(TCodigoDialeto Dialeto, const QString &Coluna)
 {
     switch (Dialeto) {
@@ -249,6 +256,12 @@ bool TBaseTarefas::RegistraInterrompida(const TLogConsulta &Log, const TExecucao
     return true;
 }
 
+std::vector<TExecucaoTarefa> TBaseTarefas::LeExecucoesAlheias() { return {}; }
+
+void TBaseTarefas::IniciaSinalVida(const TExecucaoTarefa &) {}
+
+void TBaseTarefas::EncerraSinalVida() {}
+
 QString TBaseTarefas::VerificaConexao() { return {}; }
 
 bool TBaseTarefas::ReabreConexao(QString *Erro)
@@ -357,10 +370,14 @@ void TBaseTarefasSQL::insereLog(const TLogConsulta &Log)
 
 namespace {
 
-// The condition on this server's start records.
-QString condicaoInicios(const TBaseTarefasSQL &B, QVariantList &Parametros)
+// The condition on the start records of this server, or of whose record E is (another
+// computer's or user's).
+QString condicaoInicios(const TBaseTarefasSQL &B, QVariantList &Parametros, const TExecucaoTarefa *E = nullptr)
 {
-    Parametros << naoNulo(B.Computador) << naoNulo(B.FilialUsuario) << naoNulo(B.CodigoUsuario);
+    if (E && !E->Computador.isEmpty())
+        Parametros << E->Computador << naoNulo(E->FilialUsuario) << naoNulo(E->CodigoUsuario);
+    else
+        Parametros << naoNulo(B.Computador) << naoNulo(B.FilialUsuario) << naoNulo(B.CodigoUsuario);
     return QStringLiteral("QTDLIN = ") + QString::number(LinhasInicioExecucao) +
            QStringLiteral(" AND SERVER = 'T' AND NOMCOM = ? AND FILUSU = ? AND CODUSU = ?");
 }
@@ -373,6 +390,8 @@ TLogConsulta logInicio(const TExecucaoTarefa &E)
     l.DataHora = E.Inicio;
     l.Nome = E.Nome;
     l.Linhas = LinhasInicioExecucao;
+    // Kept alive from its start (QTDMIN, whole minutes of the record: the sign given at once).
+    l.Milissegundos = qint64(CodigoSinalVida(0)) * 60000;
     l.Sql = TextoProcessoExecucao(E);
     l.Mensagens = TextoInicioExecucao(E);
     return l;
@@ -383,6 +402,7 @@ void TBaseTarefasSQL::RegistraInicio(const TExecucaoTarefa &E) { GravaLogExecuca
 
 void TBaseTarefasSQL::RegistraFim(const TExecucaoTarefa &E)
 {
+    const auto pausa = m_sinal ? m_sinal->Pausa() : std::unique_lock<std::mutex>();
     ombrix::TransactionGuard transacao(m_conexao);
     removeInicio(E);
     if (transacao.aberta() && !transacao.commit())
@@ -399,7 +419,7 @@ int TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E, QSqlQuery &q)
 {
     TComandoSQL c;
     c.Texto = QStringLiteral("DELETE FROM ") + m_contexto.Schema + QStringLiteral("OX_HND WHERE ") +
-              condicaoInicios(*this, c.Parametros) + QStringLiteral(" AND SQLTXT = ?");
+              condicaoInicios(*this, c.Parametros, &E) + QStringLiteral(" AND SQLTXT = ?");
     c.Parametros << TextoProcessoExecucao(E);
     GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
     ExecutaComandoSQL(q, c);
@@ -480,6 +500,7 @@ void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta *Log, const QList<TEmai
             throw TErroConclusao(e, Etapa);
         }
     };
+    const auto pausa = m_sinal ? m_sinal->Pausa() : std::unique_lock<std::mutex>();
     vigiado(m_conexao, [&](const TEsperaBanco &) {
         ombrix::TransactionGuard transacao(m_conexao);
         etapa(TEtapaConclusao::Emails, [&] {
@@ -496,6 +517,7 @@ void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta *Log, const QList<TEmai
 
 bool TBaseTarefasSQL::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
 {
+    const auto pausa = m_sinal ? m_sinal->Pausa() : std::unique_lock<std::mutex>();
     return vigiado(m_conexao, [&](const TEsperaBanco &espera) {
         QSqlQuery q(m_conexao);
         ombrix::TransactionGuard transacao(m_conexao);
@@ -521,16 +543,24 @@ bool TBaseTarefasSQL::RegistraInterrompida(const TLogConsulta &Log, const TExecu
     });
 }
 
-std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
+std::vector<TExecucaoTarefa> TBaseTarefasSQL::leInicios(bool Alheios)
 {
     // The start's moment as the text of its stored parts (the local time it was written
     // in), where the dialect can tell it.
     const QString texto = TextoMomentoColuna(m_contexto.codigo(), QStringLiteral("DATHOR"));
     TComandoSQL c;
-    c.Texto = QStringLiteral("SELECT DATHOR, NOMCON, LOGCON, SQLTXT") +
+    c.Texto = QStringLiteral("SELECT DATHOR, NOMCON, LOGCON, SQLTXT, QTDMIN, NOMCOM, FILUSU, CODUSU") +
               (texto.isEmpty() ? QString() : QStringLiteral(", ") + texto) + QStringLiteral(" FROM ") +
-              m_contexto.Schema + QStringLiteral("OX_HND WHERE ") + condicaoInicios(*this, c.Parametros) +
-              QStringLiteral(" ORDER BY DATHOR");
+              m_contexto.Schema + QStringLiteral("OX_HND WHERE ");
+    if (Alheios) {
+        // Those with a sign of life, of another computer or user.
+        c.Parametros << naoNulo(Computador) << naoNulo(FilialUsuario) << naoNulo(CodigoUsuario);
+        c.Texto += QStringLiteral("QTDLIN = ") + QString::number(LinhasInicioExecucao) +
+                   QStringLiteral(" AND SERVER = 'T' AND QTDMIN < 0 AND NOT (NOMCOM = ? AND FILUSU = ? AND CODUSU = ?)");
+    } else {
+        c.Texto += condicaoInicios(*this, c.Parametros);
+    }
+    c.Texto += QStringLiteral(" ORDER BY DATHOR");
     TEsperaBanco espera(m_conexao);
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
@@ -542,13 +572,24 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
             e.Titulo = q.value(1).toString();
         e.Inicio = q.value(0).toDateTime();
         if (!texto.isEmpty()) {
-            const QString v = q.value(4).toString().trimmed();
+            const QString v = q.value(8).toString().trimmed();
             const QDateTime lido(QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd")),
                                  QTime::fromString(v.mid(11, 8), QStringLiteral("HH:mm:ss")));
             if (lido.isValid())
                 e.Inicio = lido;
         }
         e.Nome = q.value(1).toString();
+        e.Sinal = MomentoSinalVida(e.Inicio, q.value(4).toLongLong());
+        if (Alheios) {
+            e.Computador = q.value(5).toString();
+            e.FilialUsuario = q.value(6).toString();
+            e.CodigoUsuario = q.value(7).toString();
+            // A record that names no process is none of this program's kind.
+            if (!LeTextoProcessoExecucao(q.value(3).toString(), &e) || e.Computador.isEmpty())
+                continue;
+            l.push_back(e);
+            continue;
+        }
         const bool ok = LeTextoProcessoExecucao(q.value(3).toString(), &e);
         // Another instance's run in progress (another user of this computer logged in as
         // the same user) is not an interrupted one.
@@ -559,6 +600,23 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
     }
     return l;
 }
+
+std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas() { return leInicios(false); }
+
+std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeExecucoesAlheias() { return leInicios(true); }
+
+void TBaseTarefasSQL::IniciaSinalVida(const TExecucaoTarefa &E)
+{
+    m_sinal.reset();
+    TComandoSQL c;
+    c.Texto = QStringLiteral("UPDATE ") + m_contexto.Schema + QStringLiteral("OX_HND SET QTDMIN = ? WHERE ") +
+              condicaoInicios(*this, c.Parametros) + QStringLiteral(" AND SQLTXT = ?");
+    c.Parametros << TextoProcessoExecucao(E);
+    m_sinal = std::make_unique<TSinalVidaExecucao>(m_conexao.connectionName(), m_contexto.codigo(), std::move(c),
+                                                   E.Inicio, IntervaloSinal);
+}
+
+void TBaseTarefasSQL::EncerraSinalVida() { m_sinal.reset(); }
 
 bool TBaseTarefasSQL::EnfileiraEmail(const TEmailTarefa &Email, QString *Motivo)
 {
@@ -709,10 +767,14 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     m_erroPendente.reset();
     m_causasErro.clear();
     m_interrupcao.reset();
+    // Its start record gives a sign of life while the run lasts: a computer that stops
+    // during it leaves the run to the others.
+    m_base.IniciaSinalVida(execucao);
     struct Fim {
         TExecutorTarefas &e;
         ~Fim()
         {
+            e.m_base.EncerraSinalVida();
             e.m_execucao = nullptr;
             e.m_tarefa = nullptr;
             e.m_pendentes.clear();
@@ -849,15 +911,25 @@ int TExecutorTarefas::VerificaInterrompidas()
     if (Pendentes)
         Pendentes->Novas = false;
     const std::vector<TExecucaoTarefa> interrompidas = m_base.LeInterrompidas();
-    if (interrompidas.empty())
+    // The runs of other computers (or users) whose sign of life is too old: their program
+    // stopped (its computer may be down for good), and nobody else tells them.
+    std::vector<TExecucaoTarefa> abandonadas = m_base.LeExecucoesAlheias();
+    const QDateTime agora = ombrix::agora();
+    std::erase_if(abandonadas,
+                  [&](const TExecucaoTarefa &e) { return !SinalVidaVencido(e.Sinal, agora, TempoAbandonada); });
+    if (interrompidas.empty() && abandonadas.empty())
         return 0;
     const std::vector<TDadosAgenda> agenda = m_base.LeAgenda();
-    int informadas = 0;
-    for (const TExecucaoTarefa &e : interrompidas) {
+    const auto daAgenda = [&agenda](const TExecucaoTarefa &e) {
         const TDadosAgenda *tarefa = nullptr;
         for (const TDadosAgenda &t : agenda)
             if (t.CodFil == e.CodFil && t.Sequen.toString() == e.Sequen.toString())
                 tarefa = &t;
+        return tarefa;
+    };
+    int informadas = 0;
+    for (const TExecucaoTarefa &e : interrompidas) {
+        const TDadosAgenda *tarefa = daAgenda(e);
         // A run of this very program ended before its end for a reason it kept; one it
         // did not keep (none is expected) is told as such, not as a program that ended.
         const QString processo = TextoProcessoExecucao(e);
@@ -871,6 +943,11 @@ int TExecutorTarefas::VerificaInterrompidas()
         if (Pendentes)
             Pendentes->Motivos.remove(processo);
     }
+    // Only the runs of the tasks that this program could run (active ones of its agenda).
+    for (const TExecucaoTarefa &e : abandonadas)
+        if (const TDadosAgenda *tarefa = daAgenda(e);
+            tarefa && informaInterrompida(e, tarefa, -1, TInterrupcao{TextoExecucaoAbandonada(e), true}))
+            ++informadas;
     return informadas;
 }
 

@@ -12,7 +12,9 @@
 // its start record removed in one transaction) or is told interrupted: at once when the
 // program closes during it, or at the next start from the start record a crash or a kill
 // left (VerificaInterrompidas). An interrupted run gives its claim back (DATHOR returns to
-// the due moment while nobody changed it since), so the task runs again.
+// the due moment while nobody changed it since), so the task runs again. A run of another
+// computer whose start record stopped giving its sign of life (tasks/qvusinalvida.h) is
+// told the same way by any server of the database.
 //
 // The database connection may be lost during a run (a restart, a session that the server or
 // an administrator ended): each action, the filing of attachments and the run's end find
@@ -25,6 +27,7 @@
 #include "core/qvulogconsulta.h"
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvuenviaemail.h"
+#include "tasks/qvusinalvida.h"
 
 #include "platform/erro.h"
 
@@ -34,6 +37,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +58,10 @@ struct TExecucaoTarefa {
     // start record of an older program).
     TMomentoTarefa Devida, Proxima;
     bool Suspensa = false; // the claim also suspended the task (its end date passed)
+    // The record of another computer or user: whose it is (empty: this program's own).
+    QString Computador, FilialUsuario, CodigoUsuario;
+    // Its last sign of life (see tasks/qvusinalvida.h); invalid in a record without one.
+    QDateTime Sinal;
 };
 
 // What a start record keeps in SQLTXT ("PID <n>", the instance, then the claim), and read
@@ -75,6 +83,9 @@ bool LeTextoInicioExecucao(const QString &Texto, TExecucaoTarefa *Execucao);
 // What the run log, the run tree and the error mail say of a run that never ended: the
 // program ended during it, or (Motivo) the database cut its end short; it runs again.
 QString TextoExecucaoInterrompida(const TExecucaoTarefa &Execucao, const QString &Motivo = {});
+// Why a run of another computer is told interrupted: its program gave no sign of life since
+// Execucao.Sinal.
+QString TextoExecucaoAbandonada(const TExecucaoTarefa &Execucao);
 // A date-time column as the text "yyyy-MM-dd hh:mm:ss" of its stored parts (no local
 // time on the way); empty for an unknown dialect.
 QString TextoMomentoColuna(TCodigoDialeto Dialeto, const QString &Coluna);
@@ -135,6 +146,13 @@ public:
     virtual void RegistraFim(const TExecucaoTarefa &Execucao) = 0;
     // The start records of this server's runs that never ended (their program is gone).
     virtual std::vector<TExecucaoTarefa> LeInterrompidas() = 0;
+    // The start records of the runs of other computers (or users) that give a sign of life,
+    // whatever its age (their Sinal and whose they are filled); by default none.
+    virtual std::vector<TExecucaoTarefa> LeExecucoesAlheias();
+    // The start record of the claimed run is kept alive from IniciaSinalVida to
+    // EncerraSinalVida; by default it is not.
+    virtual void IniciaSinalVida(const TExecucaoTarefa &Execucao);
+    virtual void EncerraSinalVida();
     // Suspends a task whose settings give no next run (FLGEST = 1) while it is still active
     // and due at the moment read; false when the row was not that one any more (another
     // server suspended it first).
@@ -189,6 +207,11 @@ public:
     void RegistraInicio(const TExecucaoTarefa &Execucao) override;
     void RegistraFim(const TExecucaoTarefa &Execucao) override;
     std::vector<TExecucaoTarefa> LeInterrompidas() override;
+    // Those of other computers or users whose start record has a sign (QTDMIN below 0).
+    std::vector<TExecucaoTarefa> LeExecucoesAlheias() override;
+    // A thread with a connection of its own refreshes the sign every IntervaloSinal seconds.
+    void IniciaSinalVida(const TExecucaoTarefa &Execucao) override;
+    void EncerraSinalVida() override;
     bool SuspendeTarefa(const TDadosAgenda &Tarefa) override;
     // Fills the user part of the record when it is empty (the identity below).
     void GravaLogExecucao(const TLogConsulta &Log) override;
@@ -207,6 +230,8 @@ public:
 
     // Whose runs these are: the computer's name and the logged user (branch and code).
     QString Computador, FilialUsuario, CodigoUsuario;
+    // Seconds between two signs of life of a run (IntervaloSinalVida).
+    int IntervaloSinal = 30;
     // Whether the run of a start record of this computer is still in progress in another
     // program (default: ExecucaoEmOutroProcesso).
     std::function<bool(const TExecucaoTarefa &Execucao)> ProcessoAtivo;
@@ -221,9 +246,13 @@ private:
     // The rows removed (on Consulta, whose error the caller reads).
     int removeInicio(const TExecucaoTarefa &Execucao);
     int removeInicio(const TExecucaoTarefa &Execucao, QSqlQuery &Consulta);
+    // The start records of this program's computer and user, or (Alheios) those of the
+    // others that have a sign of life.
+    std::vector<TExecucaoTarefa> leInicios(bool Alheios);
 
     QSqlDatabase m_conexao;
     const TContextoSessao &m_contexto;
+    std::unique_ptr<TSinalVidaExecucao> m_sinal;
 };
 
 // What the runner asks of the workstation. Every member may be left empty: an action that
@@ -293,6 +322,9 @@ public:
     // A task whose runs lost the connection this many times in a row fails instead of
     // running again.
     static constexpr int PerdasMaximas = 3;
+    // Seconds without a sign of life after which a run of another computer (or user) is
+    // taken over (TEMPO_EXECUCAO_ABANDONADA).
+    int TempoAbandonada = TempoExecucaoAbandonadaPadrao;
 
     // One timer pass; answers the number of tasks run. A database failure that reading the
     // agenda, a start record or a next run meets ends the pass (ombrix::Erro).
@@ -303,7 +335,9 @@ public:
     bool InicializaServer(const TDadosAgenda &Tarefa, int No);
     // At start-up, before any run: each run that began and never ended is told in the log,
     // the run tree and the run log, and to the task's error address; its start record goes.
-    // Answers how many there were; raises ombrix::Erro when the database fails.
+    // So is a run of another computer (or user) of a task of the agenda that gave no sign
+    // of life for TempoAbandonada seconds. Answers how many there were; raises ombrix::Erro
+    // when the database fails.
     int VerificaInterrompidas();
     // Tasks of the passes so far that failed (an action, the missing analysis, settings).
     int Falhas() const { return m_falhas; }

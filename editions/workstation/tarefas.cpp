@@ -42,6 +42,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 #include <QPushButton>
 #include <QTextStream>
@@ -62,6 +63,8 @@ struct TEstadoServidor {
     // When the start records were last checked: runs of programs that are gone (a Dravik
     // killed beside this one) are taken over within a minute.
     QElapsedTimer UltimaVerificacao;
+    // TEMPO_EXECUCAO_ABANDONADA, read at the first pass (0 before).
+    int TempoAbandonada = 0;
     // This program's runs still to be told interrupted (the database away meanwhile).
     TInterrupcoesPendentes Interrupcoes;
     // The failed claims told in the window edition, by task: a fault that lasts is told
@@ -284,6 +287,9 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
     base.Computador = f.Sessao().NomeComputador();
     base.FilialUsuario = f.Sessao().FILUSU();
     base.CodigoUsuario = f.Sessao().CODUSU();
+    if (estado.TempoAbandonada == 0)
+        estado.TempoAbandonada = LeTempoExecucaoAbandonada(f.ArquivoConfiguracao());
+    base.IntervaloSinal = IntervaloSinalVida(estado.TempoAbandonada);
     // A connection lost during a run is opened again at once, under the limit and the end
     // signal: the run's end is written on it.
     base.Verifica = [&f] { return VerificaConexao(f); };
@@ -329,6 +335,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
     executor.PastaTemporaria = ombrix::paths::privateTempDir();
     executor.PastaFormatosServidor = f.PastaFormatos();
     executor.Pendentes = &estado.Interrupcoes;
+    executor.TempoAbandonada = estado.TempoAbandonada;
     // A claim that failed leaves its task aside: told in the run tree and the log (once
     // while the same fault lasts), and on standard error for the command-line run, whose
     // status then says that a task failed.
@@ -367,9 +374,11 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
             });
             // The runs that a crash or a kill cut short are told before anything runs anew:
             // at the start, once the connection is back, when this program kept one, and
-            // every minute (a Dravik beside this one that was killed).
+            // every minute (a Dravik beside this one that was killed, or one of another
+            // computer that gave no sign of life; sooner when that time is shorter).
             if (!estado.InterrompidasVistas || reaberta || estado.Interrupcoes.Novas ||
-                estado.UltimaVerificacao.hasExpired(IntervaloVerificacaoInterrompidas)) {
+                estado.UltimaVerificacao.hasExpired(
+                    std::min(IntervaloVerificacaoInterrompidas, qint64(estado.TempoAbandonada) * 1000))) {
                 executor.VerificaInterrompidas();
                 estado.InterrompidasVistas = true;
                 estado.UltimaVerificacao.start();

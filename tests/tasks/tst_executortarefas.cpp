@@ -7,6 +7,7 @@
 #include "core/qvusalvaarqservidor.h"
 #include "tasks/qvuconexaotarefas.h"
 #include "tasks/qvuexecutortarefas.h"
+#include "tests/common/espera.h"
 #include "tests/common/testdb.h"
 
 #include <QDirIterator>
@@ -56,6 +57,8 @@ struct BaseMemoria : TBaseTarefas {
     QList<TEmailTarefa> mensagens;
     QList<TLogConsulta> registros;
     std::vector<TExecucaoTarefa> inicios; // start records not ended
+    std::vector<TExecucaoTarefa> alheias; // those of other computers, with their sign of life
+    QStringList sinais; // the sign of life of the runs: "inicia <title>", "encerra"
     bool recusaEmail = false; // the queue refuses every mail
     bool recusaRegistro = false; // the run log refuses a run's row
     std::function<void()> antesDaReserva; // may throw, as a claim whose wait was cut
@@ -80,9 +83,14 @@ struct BaseMemoria : TBaseTarefas {
         ++reaberturas;
         return true;
     }
+    static bool mesmo(const TExecucaoTarefa &a, const TExecucaoTarefa &b)
+    {
+        return a.Processo == b.Processo && a.Computador == b.Computador;
+    }
     bool InicioPendente(const TExecucaoTarefa &e) override
     {
-        return std::any_of(inicios.begin(), inicios.end(), [&e](const TExecucaoTarefa &i) { return i.Processo == e.Processo; });
+        const auto deE = [&e](const TExecucaoTarefa &i) { return mesmo(i, e); };
+        return std::any_of(inicios.begin(), inicios.end(), deE) || std::any_of(alheias.begin(), alheias.end(), deE);
     }
     void ConcluiExecucao(const TLogConsulta *l, const QList<TEmailTarefa> &m, const TExecucaoTarefa &e) override
     {
@@ -138,9 +146,13 @@ struct BaseMemoria : TBaseTarefas {
     void RegistraInicio(const TExecucaoTarefa &e) override { inicios.push_back(e); }
     void RegistraFim(const TExecucaoTarefa &e) override
     {
-        std::erase_if(inicios, [&e](const TExecucaoTarefa &i) { return i.Processo == e.Processo; });
+        std::erase_if(inicios, [&e](const TExecucaoTarefa &i) { return mesmo(i, e); });
+        std::erase_if(alheias, [&e](const TExecucaoTarefa &i) { return mesmo(i, e); });
     }
     std::vector<TExecucaoTarefa> LeInterrompidas() override { return inicios; }
+    std::vector<TExecucaoTarefa> LeExecucoesAlheias() override { return alheias; }
+    void IniciaSinalVida(const TExecucaoTarefa &e) override { sinais << QStringLiteral("inicia ") + e.Titulo; }
+    void EncerraSinalVida() override { sinais << QStringLiteral("encerra"); }
     // The claim given back: DATHOR returns to the due moment while it holds the claimed one.
     // A run whose start record is gone was told by another program.
     bool RegistraInterrompida(const TLogConsulta &l, const TExecucaoTarefa &e) override
@@ -177,6 +189,37 @@ struct BaseMemoria : TBaseTarefas {
         return true;
     }
 };
+
+// The tasks of a server whose title begins with marca only (a test's own).
+struct BaseMarcada : TBaseTarefasSQL {
+    using TBaseTarefasSQL::TBaseTarefasSQL;
+    QString marca;
+    std::vector<TDadosAgenda> LeAgenda() override
+    {
+        std::vector<TDadosAgenda> l;
+        for (auto &t : TBaseTarefasSQL::LeAgenda())
+            if (t.Titulo.startsWith(marca))
+                l.push_back(t);
+        return l;
+    }
+};
+
+// The run of task T (its analysis Ok.QVF) that another process began at Inicio, its claim
+// storing the next run (*Proxima) at 7:00 on 14/12/2026.
+TExecucaoTarefa execucaoDe(const TDadosAgenda &T, const QDateTime &Inicio, TProximaExecucao *Proxima)
+{
+    TExecucaoTarefa e;
+    e.Inicio = Inicio;
+    e.Titulo = T.Titulo;
+    e.Nome = QStringLiteral("Ok.QVF");
+    e.CodFil = T.CodFil;
+    e.Sequen = T.Sequen;
+    e.Processo = QCoreApplication::applicationPid() + 1;
+    e.Devida = T.DataHora;
+    Proxima->Momento = {QDate(2026, 12, 14), QTime(7, 0)};
+    e.Proxima = Proxima->Momento;
+    return e;
+}
 
 TDadosAgenda tarefa(int Seq, const QString &Titulo, const QString &NomCon, const QString &Pasta, QTime Hora)
 {
@@ -465,6 +508,107 @@ private slots:
             QVERIFY2(outra.texto().endsWith(QStringLiteral("(o programa foi encerrado durante a execução). [22]")),
                      qPrintable(outra.texto()));
         }
+    }
+
+    // The sign of life kept in a start record's QTDMIN reads back; how often it is given.
+    void sinalDeVida()
+    {
+        const QDateTime inicio(QDate(2026, 12, 13), QTime(2, 0, 5));
+        QCOMPARE(CodigoSinalVida(0), -1);
+        QCOMPARE(CodigoSinalVida(30), -31);
+        QCOMPARE(CodigoSinalVida(-5), -1);
+        QCOMPARE(MomentoSinalVida(inicio, CodigoSinalVida(0)), inicio);
+        QCOMPARE(MomentoSinalVida(inicio, CodigoSinalVida(3600)), inicio.addSecs(3600));
+        // An older program's record: no sign.
+        QVERIFY(!MomentoSinalVida(inicio, 0).isValid());
+        QVERIFY(!MomentoSinalVida(QDateTime(), -31).isValid());
+        QCOMPARE(IntervaloSinalVida(TempoExecucaoAbandonadaPadrao), 30);
+        QCOMPARE(IntervaloSinalVida(60), 12);
+        QCOMPARE(IntervaloSinalVida(5), 1);
+        QCOMPARE(IntervaloSinalVida(1), 1);
+    }
+
+    // A run of another computer is taken over once its sign of life is older than the
+    // limit, and only when its task is one of the agenda: told once (tree, run log, the
+    // error mail), its claim given back, and run again here. A record without a sign (an
+    // older program's) or with a recent one is left alone.
+    void execucaoAbandonada_data()
+    {
+        QTest::addColumn<bool>("comSinal");
+        QTest::addColumn<int>("idade"); // seconds since the sign
+        QTest::addColumn<int>("tempo"); // TempoAbandonada
+        QTest::addColumn<bool>("naAgenda");
+        QTest::addColumn<bool>("assumida");
+        QTest::newRow("sinal recente") << true << 299 << 300 << true << false;
+        QTest::newRow("no limite") << true << 300 << 300 << true << false;
+        QTest::newRow("vencido") << true << 301 << 300 << true << true;
+        QTest::newRow("tempo curto") << true << 6 << 5 << true << true;
+        QTest::newRow("sinal adiante (outro relógio)") << true << -600 << 5 << true << false;
+        QTest::newRow("sem sinal (programa antigo)") << false << 100000 << 300 << true << false;
+        QTest::newRow("tarefa fora da agenda") << true << 1000 << 300 << false << false;
+    }
+    void execucaoAbandonada()
+    {
+        QFETCH(bool, comSinal);
+        QFETCH(int, idade);
+        QFETCH(int, tempo);
+        QFETCH(bool, naAgenda);
+        QFETCH(bool, assumida);
+        BaseMemoria base;
+        base.tarefas = {tarefa(7, "Noturna", formato("Ok.QVF"), m_dir.path(), QTime(2, 0))};
+        base.tarefas[0].CodFil = QStringLiteral("01");
+        // Claimed by the other computer: its next run stored.
+        const TMomentoTarefa devida{QDate(2026, 12, 13), QTime(2, 0)}, proxima{QDate(2026, 12, 14), QTime(2, 0)};
+        base.tarefas[0].DataHora = proxima;
+        TExecucaoTarefa alheia;
+        alheia.Inicio = QDateTime(QDate(2026, 12, 13), QTime(2, 0, 5));
+        alheia.Nome = QStringLiteral("Ok.QVF");
+        alheia.Titulo = QStringLiteral("Noturna");
+        alheia.CodFil = QStringLiteral("01");
+        alheia.Sequen = naAgenda ? 7 : 70;
+        alheia.Processo = 4242;
+        alheia.Devida = devida;
+        alheia.Proxima = proxima;
+        alheia.Computador = QStringLiteral("servidor-a");
+        alheia.FilialUsuario = QStringLiteral("001");
+        alheia.CodigoUsuario = QStringLiteral("002");
+        if (comSinal)
+            alheia.Sinal = m_relogio.Agora.addSecs(-idade);
+        base.alheias = {alheia};
+        QStringList feito;
+        Arvore arvore;
+        TExecutorTarefas e(base, acoes(&feito), arvore.ligacoes());
+        e.TempoAbandonada = tempo;
+        QCOMPARE(e.VerificaInterrompidas(), assumida ? 1 : 0);
+        if (!assumida) {
+            QCOMPARE(int(base.alheias.size()), 1);
+            QVERIFY(base.registros.isEmpty() && base.emails.isEmpty() && arvore.linhas.isEmpty());
+            QCOMPARE(base.tarefas[0].DataHora, proxima);
+            QCOMPARE(e.ExecutaPassagem(), 0);
+            QVERIFY(feito.isEmpty());
+            return;
+        }
+        const QString aviso =
+            QStringLiteral("Execução interrompida: a tarefa Noturna começou em 13/12/2026 02:00:05 e não terminou: O "
+                           "Dravik do computador servidor-a deixou de dar sinal de vida durante a execução (último "
+                           "sinal em ") +
+            alheia.Sinal.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
+            QStringLiteral("). Nenhum e-mail da execução foi enviado; a tarefa será executada novamente.");
+        QCOMPARE(arvore.texto(), QStringLiteral("Noturna [28]\n  ") + aviso + QStringLiteral(" [22]"));
+        QCOMPARE(base.registros.size(), 1);
+        QCOMPARE(base.registros.first().Mensagens, aviso);
+        QCOMPARE(base.emails, QStringList{"Erro: Execução interrompida da tarefa Noturna -> suporte@x"});
+        QVERIFY(CorpoEmail(base.mensagens.first()).endsWith(aviso));
+        QVERIFY(base.alheias.empty());
+        QCOMPARE(base.tarefas[0].DataHora, devida);
+        // Once.
+        QCOMPARE(e.VerificaInterrompidas(), 0);
+        // Run again here, its start record kept alive while it runs.
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(base.sinais, (QStringList{"inicia Noturna", "encerra"}));
+        QCOMPARE(feito, (QStringList{"abre Ok.QVF", "salva Noturna (Consulta).TXT"}));
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+        QVERIFY(base.inicios.empty());
     }
 
     // The pages that an image export wrote under names of its own are what the run tree
@@ -1430,17 +1574,8 @@ private slots:
             if (x.Titulo == marca)
                 t = x;
         QCOMPARE(t.Titulo, marca);
-        TExecucaoTarefa e;
-        e.Inicio = QDateTime(QDate(2026, 12, 13), QTime(7, 0, 2));
-        e.Titulo = marca;
-        e.Nome = QStringLiteral("Ok.QVF");
-        e.CodFil = t.CodFil;
-        e.Sequen = t.Sequen;
-        e.Processo = QCoreApplication::applicationPid() + 1;
-        e.Devida = t.DataHora;
         TProximaExecucao p;
-        p.Momento = {QDate(2026, 12, 14), QTime(7, 0)};
-        e.Proxima = p.Momento;
+        const TExecucaoTarefa e = execucaoDe(t, QDateTime(QDate(2026, 12, 13), QTime(7, 0, 2)), &p);
         QVERIFY(a->ReservaTarefa(t, p, e));
         QVERIFY(a->InicioPendente(e));
         QVERIFY(b->InicioPendente(e));
@@ -1477,6 +1612,114 @@ private slots:
             if (x.Titulo == marca)
                 devolvida = x;
         QCOMPARE(devolvida.DataHora, t.DataHora);
+    }
+
+    void sinalDeVidaNoServidor_data() { linhasDosServidores(); }
+    // On each server: the start record of a run on computer A gets its sign of life from a
+    // thread of A's own while nothing else runs; computer B reads it with A's name and that
+    // sign, leaves it while it is recent, and once it is older than the limit tells it
+    // (its row once, written by B, and the error mail), gives the claim back and removes
+    // A's record.
+    void sinalDeVidaNoServidor()
+    {
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("sinal_") + ombrix::test::serverName(servidor));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        const QString marca = tituloUnico(QStringLiteral("Sinal"));
+        const QString outro = marca + QStringLiteral(" B");
+        const QVariant seq = insereTarefa(db, ctx, {{"TITTAR", marca}, {"NOMCON", "Ok.QVF"}, {"CONSUL", "T"},
+                                                    {"DATHOR", QDateTime(QDate(2026, 12, 13), QTime(7, 0))},
+                                                    {"EMAERR", "suporte@x"}, {"FILUSU", "001"}, {"CODUSU", "002"}});
+        QVERIFY(seq.isValid());
+        const QDateTime relogio = m_relogio.Agora;
+        BaseMarcada a(db, ctx), b(db, ctx);
+        const auto fim = qScopeGuard([&] {
+            a.EncerraSinalVida();
+            m_relogio.Agora = relogio;
+            GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), seq));
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("DELETE FROM OX_HND WHERE NOMCOM = ? OR NOMCOM = ?"));
+            q.addBindValue(marca);
+            q.addBindValue(outro);
+            q.exec();
+            q.prepare(QStringLiteral("DELETE FROM OX_MAI WHERE ASSUNT = ?"));
+            q.addBindValue(QStringLiteral("Erro: Execução interrompida da tarefa ") + marca);
+            q.exec();
+        });
+        for (auto &[x, nome] : {std::pair<BaseMarcada *, QString>{&a, marca}, {&b, outro}}) {
+            x->marca = marca;
+            x->Computador = nome;
+            x->FilialUsuario = QStringLiteral("001");
+            x->CodigoUsuario = QStringLiteral("002");
+        }
+        a.IntervaloSinal = 1;
+        const std::vector<TDadosAgenda> agenda = a.LeAgenda();
+        QCOMPARE(int(agenda.size()), 1);
+        const TDadosAgenda t = agenda.front();
+        TProximaExecucao p;
+        const TExecucaoTarefa e = execucaoDe(t, relogio.addSecs(-60), &p);
+        QVERIFY(a.ReservaTarefa(t, p, e));
+        const auto lida = [&]() -> std::optional<TExecucaoTarefa> {
+            for (const TExecucaoTarefa &x : b.LeExecucoesAlheias())
+                if (x.Computador == marca)
+                    return x;
+            return std::nullopt;
+        };
+        // B reads it at once, with the sign of its start; it is none of B's own runs, nor of A's
+        // others.
+        QVERIFY(lida());
+        QCOMPARE(lida()->Sinal, e.Inicio);
+        QVERIFY(b.LeInterrompidas().empty());
+        const std::vector<TExecucaoTarefa> deA = a.LeExecucoesAlheias();
+        QVERIFY(std::none_of(deA.begin(), deA.end(), [&](const TExecucaoTarefa &x) { return x.Computador == marca; }));
+        // A's thread gives the sign (the clock a minute after the start).
+        a.IniciaSinalVida(e);
+        QVERIFY(ombrix::test::esperaAte(
+            [&] {
+                const auto x = lida();
+                return x && x->Sinal == relogio;
+            },
+            60000));
+        a.EncerraSinalVida();
+        const TExecucaoTarefa x = *lida();
+        QCOMPARE(x.FilialUsuario, QStringLiteral("001"));
+        QCOMPARE(x.CodigoUsuario, QStringLiteral("002"));
+        QCOMPARE(x.Titulo, marca);
+        QCOMPARE(x.Sequen.toString(), seq.toString());
+        QVERIFY(x.Devida == e.Devida && x.Proxima == e.Proxima);
+        QCOMPARE(x.Inicio, e.Inicio);
+
+        // B leaves it while its sign is recent, then tells it once.
+        Arvore arvore;
+        QStringList feito;
+        TExecutorTarefas eb(b, acoes(&feito), arvore.ligacoes());
+        eb.TempoAbandonada = 300;
+        m_relogio.Agora = relogio.addSecs(300);
+        QCOMPARE(eb.VerificaInterrompidas(), 0);
+        QVERIFY(lida());
+        m_relogio.Agora = relogio.addSecs(301);
+        QCOMPARE(eb.VerificaInterrompidas(), 1);
+        QCOMPARE(eb.VerificaInterrompidas(), 0);
+        QVERIFY(!lida());
+        const auto conta = [&](const QString &Sql, const QVariantList &Valores) {
+            QSqlQuery q(db);
+            q.prepare(Sql);
+            for (const QVariant &v : Valores)
+                q.addBindValue(v);
+            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        };
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCOM = ?"), {marca}), 0);
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCOM = ? AND QTDLIN = 0 AND LOGCON LIKE ?"),
+                       {outro, QStringLiteral("Execução interrompida: a tarefa ") + marca +
+                                   QStringLiteral(" começou em 13/12/2026 08:59:00 e não terminou: O Dravik do computador ") +
+                                   marca +
+                                   QStringLiteral(" deixou de dar sinal de vida durante a execução (último sinal em "
+                                                  "13/12/2026 09:00:00).%")}),
+                 1);
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = ? AND MAI_TO = 'suporte@x'"),
+                       {QStringLiteral("Erro: Execução interrompida da tarefa ") + marca}),
+                 1);
+        QCOMPARE(b.LeAgenda().front().DataHora, t.DataHora);
     }
 
     void passagemNoServidor_data() { linhasDosServidores(); }
@@ -1517,18 +1760,7 @@ private slots:
                                                    {"E_MAIL", "nao e endereco"}, {"EMAERR", erro}, {"FORMAI", "T"},
                                                    {"FILUSU", "001"}, {"CODUSU", "002"}});
         // Only this test's tasks: the sample's own stay untouched.
-        struct So : TBaseTarefasSQL {
-            using TBaseTarefasSQL::TBaseTarefasSQL;
-            QString marca;
-            std::vector<TDadosAgenda> LeAgenda() override
-            {
-                std::vector<TDadosAgenda> l;
-                for (auto &t : TBaseTarefasSQL::LeAgenda())
-                    if (t.Titulo.startsWith(marca))
-                        l.push_back(t);
-                return l;
-            }
-        } base(db, ctx);
+        BaseMarcada base(db, ctx);
         base.marca = marca;
         base.Computador = marca;
         base.FilialUsuario = QStringLiteral("001");

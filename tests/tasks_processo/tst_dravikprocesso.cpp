@@ -477,22 +477,35 @@ class TstDravikProcesso : public QObject
         return ok;
     }
 
-    // TEMPO_LIMITE_BANCO of A's configuration (0: the default).
-    static bool defineLimite(const Ambiente &A, int Segundos)
+    // Chave of section GERAL of A's configuration set to Valor (empty: removed).
+    static bool defineGeral(const Ambiente &A, const QString &Chave, const QString &Valor)
     {
         QFile f(A.Home + QStringLiteral("/config/Dravik.Ini"));
         if (!f.open(QIODevice::ReadOnly))
             return false;
         QStringList linhas;
         for (const QString &l : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            if (l.startsWith(QLatin1String("TEMPO_LIMITE_BANCO=")))
+            if (l.startsWith(Chave + QLatin1Char('=')))
                 continue;
             linhas << l;
-            if (Segundos > 0 && l.trimmed() == QLatin1String("[GERAL]"))
-                linhas << QStringLiteral("TEMPO_LIMITE_BANCO=%1").arg(Segundos);
+            if (!Valor.isEmpty() && l.trimmed() == QLatin1String("[GERAL]"))
+                linhas << Chave + QLatin1Char('=') + Valor;
         }
         f.close();
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(linhas.join(u'\n').toUtf8()) >= 0;
+    }
+    // TEMPO_LIMITE_BANCO of A's configuration (0: the default).
+    static bool defineLimite(const Ambiente &A, int Segundos)
+    {
+        return defineGeral(A, QStringLiteral("TEMPO_LIMITE_BANCO"), Segundos > 0 ? QString::number(Segundos) : QString());
+    }
+    // A's computer named Nome in its records, and its runs taken over by another computer
+    // after Segundos without a sign of life (empty, 0: the defaults).
+    static bool defineComputador(const Ambiente &A, const QString &Nome, int Segundos)
+    {
+        return defineGeral(A, QStringLiteral("NOME_COMPUTADOR"), Nome) &&
+               defineGeral(A, QStringLiteral("TEMPO_EXECUCAO_ABANDONADA"),
+                           Segundos > 0 ? QString::number(Segundos) : QString());
     }
 
     // The environment of server Servidor with only task Titulo active and due (its run
@@ -1924,6 +1937,92 @@ private slots:
         QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'suporte@aurora.example'")), 1);
         QVERIFY(terminaEmOrdem(vivo, x.Log, x.Home));
         QCOMPARE(conta(relatorios()), 1);
+    }
+
+    // A Dravik on one computer is killed (SIGKILL) in the middle of a run; a Dravik on
+    // another computer that shares the database (another computer's name in its
+    // configuration) takes the run over once its sign of life is older than
+    // TEMPO_EXECUCAO_ABANDONADA: it tells it once (run log, log, one mail to the error
+    // address), gives the claim back and runs the task; the report is queued once. While
+    // the run's query waits on the server (PostgreSQL, MariaDB: a table the test holds),
+    // the sign goes on.
+    void outroComputadorAssume_data() { linhasDosServidores(); }
+    void outroComputadorAssume()
+    {
+        QFETCH(QString, servidor);
+        Ambiente a, b;
+        QVariant seq;
+        const QString titulo = tituloUnico(QStringLiteral("Abandonada"));
+        QVERIFY(soATarefa(servidor, titulo, &a, &seq));
+        QVERIFY(ambiente(servidor, &b, QStringLiteral("-outro")));
+        if (!b.Db.isValid()) {
+            b.Db = a.Db;
+            b.Ctx = a.Ctx;
+        }
+        QVERIFY(comRelatorio(a, seq));
+        DravikDoTeste pa, pb;
+        const auto fim = qScopeGuard([&] {
+            for (QProcess *p : {static_cast<QProcess *>(&pa), static_cast<QProcess *>(&pb)}) {
+                p->kill();
+                p->waitForFinished();
+            }
+            soltaClientes();
+            if (a.Firebird)
+                executa(a.Db, QStringLiteral("DROP TRIGGER OX_MAI_TRAVA_TESTE"));
+            defineComputador(a, {}, 0);
+            defineComputador(b, {}, 0);
+            soEstas(a.Db);
+        });
+        QVERIFY(defineComputador(a, QStringLiteral("computador-a"), 5));
+        QVERIFY(defineComputador(b, QStringLiteral("computador-b"), 5));
+        // The run waits on the server: its query (a table held) where the server can hold
+        // one, else its report's mail.
+        if (a.Firebird) {
+            QVERIFY(executa(a.Db, QStringLiteral("CREATE TRIGGER OX_MAI_TRAVA_TESTE FOR OX_MAI BEFORE INSERT AS "
+                                                 "BEGIN UPDATE OX_IDF SET CODLOJ = CODLOJ; END")));
+            QVERIFY(prende(a, QStringLiteral("UPDATE OX_IDF SET CODLOJ = CODLOJ")));
+        } else {
+            QVERIFY(prende(a, a.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
+                                        : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")));
+        }
+        QVERIFY(iniciaDravik(pa, &a));
+        const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
+        QVERIFY2(ombrix::test::esperaAte([&] { return conta(a.Db, inicios) == 1 && esperandoTrava(a) > 0; }, 180000),
+                 qPrintable(QString::fromUtf8(pa.readAll()) + leArquivo(a.Log).right(3000)));
+        // The start record names its computer; while the query waits, its sign goes on (a
+        // few seconds after its start).
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1 AND NOMCOM = 'computador-a'")),
+                 1);
+        if (!a.Firebird)
+            QVERIFY2(ombrix::test::esperaAte(
+                         [&] { return conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDMIN < -3")) == 1; },
+                         60000),
+                     qPrintable(leArquivo(a.Log).right(3000)));
+        pa.kill();
+        pa.waitForFinished();
+        soltaClientes();
+        QCOMPARE(conta(a.Db, inicios), 1);
+
+        QVERIFY(iniciaConfigurado(pb, &b));
+        QVERIFY(relatorioUmaVez(a, titulo, b.Log, 180));
+        const QString abandonada = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCOM = 'computador-b' AND LOGCON LIKE "
+                                                  "'Execução interrompida: a tarefa ") +
+                                   titulo +
+                                   QStringLiteral(" começou em % e não terminou: O Dravik do computador computador-a "
+                                                  "deixou de dar sinal de vida durante a execução (último sinal em %'");
+        QCOMPARE(conta(a.Db, abandonada), 1);
+        QVERIFY(leArquivo(b.Log).contains(QStringLiteral("O Dravik do computador computador-a deixou de dar sinal de vida")));
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'suporte@aurora.example' AND "
+                                            "ASSUNT = 'Erro: Execução interrompida da tarefa ") +
+                                 titulo + QLatin1Char('\'')),
+                 1);
+        // Once: the run told, and run again on computador-b; nothing else.
+        QVERIFY(terminaEmOrdem(pb, b.Log, b.Home));
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 2);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND NOMCOM = 'computador-b'")),
+                 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI")), 2);
+        QCOMPARE(conta(a.Db, relatorios()), 1);
     }
 
     // The terminal of a console run closed (SIGHUP): Dravik ends in order, as with SIGTERM.
