@@ -509,7 +509,13 @@ void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta *Log, const QList<TEmai
         });
         if (Log)
             etapa(TEtapaConclusao::Registro, [&] { insereLog(*Log); });
-        etapa(TEtapaConclusao::Inicio, [&] { removeInicio(Execucao); });
+        etapa(TEtapaConclusao::Inicio, [&] {
+            if (removeInicio(Execucao) == 0)
+                throw TErroConclusao(Erro(QStringLiteral("O registro de início da execução não estava mais no banco "
+                                                         "de dados: outro servidor a deu por interrompida e a "
+                                                         "executará de novo; nada dela foi enviado.")),
+                                     TEtapaConclusao::Assumida);
+        });
         if (transacao.aberta() && !transacao.commit())
             throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
     });
@@ -1453,6 +1459,15 @@ bool TExecutorTarefas::concluiExecucao(TLogConsulta Log, int No)
                 comEmails = false;
                 certo = false;
                 continue;
+            }
+            if (etapa == TEtapaConclusao::Assumida) {
+                // Another server took the run over meanwhile: the end was rolled back whole,
+                // so its report goes once, from the run there.
+                GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+                mensagem(No, e.mensagem(), ImagemFalha);
+                descartaPendentes();
+                m_concluida = true;
+                return false;
             }
             if (etapa == TEtapaConclusao::Registro && comRegistro) {
                 // The run-log row refused (a trigger, a constraint): the run ends without

@@ -94,8 +94,11 @@ QString TextoMomentoColuna(TCodigoDialeto Dialeto, const QString &Coluna);
 bool RecusaPorConcorrencia(TCodigoDialeto Dialeto, const QSqlError &Erro);
 
 // The step of a run's end that the database refused (ConcluiExecucao): the run's e-mails,
-// its run-log row, or the removal of its start record.
-enum class TEtapaConclusao { Emails, Registro, Inicio };
+// its run-log row, or the removal of its start record; or (Assumida) the start record was
+// gone: another server found the run's sign of life too old, told it interrupted and gave
+// its claim back, so nothing of this end is kept (the task runs again there, its report
+// queued once).
+enum class TEtapaConclusao { Emails, Registro, Inicio, Assumida };
 class TErroConclusao : public ombrix::Erro
 {
 public:

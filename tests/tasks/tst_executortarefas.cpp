@@ -1642,8 +1642,9 @@ private slots:
             q.addBindValue(marca);
             q.addBindValue(outro);
             q.exec();
-            q.prepare(QStringLiteral("DELETE FROM OX_MAI WHERE ASSUNT = ?"));
+            q.prepare(QStringLiteral("DELETE FROM OX_MAI WHERE ASSUNT = ? OR ASSUNT = ?"));
             q.addBindValue(QStringLiteral("Erro: Execução interrompida da tarefa ") + marca);
+            q.addBindValue(marca + QStringLiteral(" relatório"));
             q.exec();
         });
         for (auto &[x, nome] : {std::pair<BaseMarcada *, QString>{&a, marca}, {&b, outro}}) {
@@ -1720,6 +1721,25 @@ private slots:
                        {QStringLiteral("Erro: Execução interrompida da tarefa ") + marca}),
                  1);
         QCOMPARE(b.LeAgenda().front().DataHora, t.DataHora);
+
+        // A, alive after all, reaches its end: its start record is gone, so nothing of the
+        // end is kept (the report goes once, from the run that B gave back).
+        TLogConsulta fimA;
+        fimA.DataHora = relogio.addSecs(302);
+        fimA.Nome = QStringLiteral("Ok.QVF");
+        TEmailTarefa relatorio;
+        relatorio.Destinatarios = QStringLiteral("ana@x");
+        relatorio.Assunto = marca + QStringLiteral(" relatório");
+        relatorio.Remetente = QStringLiteral("dravik@x");
+        TEtapaConclusao etapa = TEtapaConclusao::Emails;
+        try {
+            a.ConcluiExecucao(&fimA, {relatorio}, e);
+        } catch (const TErroConclusao &x) {
+            etapa = x.etapa();
+        }
+        QCOMPARE(int(etapa), int(TEtapaConclusao::Assumida));
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = ?"), {relatorio.Assunto}), 0);
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCOM = ?"), {marca}), 0);
     }
 
     void passagemNoServidor_data() { linhasDosServidores(); }
