@@ -493,7 +493,7 @@ void apliqueNoResultado(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnal
         cv = r.Virtuais.get();
     }
     if (cv) {
-        ApliqueColunasVirtuaisSalvas(Doc, ctx, *cv, dados, &todos, registro);
+        r.AvisoColunas = ApliqueColunasVirtuaisSalvas(Doc, ctx, *cv, dados, &todos, registro);
         op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
         AplicaPropriedadesSalvas(Doc, registro, op, ctx);
     }
@@ -686,7 +686,7 @@ bool ApliqueAnaliseNaConsulta(const TDocumentoAnalise &Doc, const TEntradaExecuc
     return fontesDaAnalise(Doc, E, escolhas, A, r) && listasDaAnalise(E, escolhas, A, O);
 }
 
-void ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto, TColunasVirtuais &cv,
+QString ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto, TColunasVirtuais &cv,
                                   Dataset &Dados, LocalTable *OxCol, TRegistroPropColuna &Registro)
 {
     cv.LimpeColunasVirtuais();
@@ -698,10 +698,11 @@ void ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoS
     cv.SetValores(&Dados);
     const QList<TCampoExpressao> campos = CamposExpressaoResultado(Registro, Contexto.Prefixos, Dados);
     // The columns that could not be built are named together, in one message.
-    if (const QString falhas = adicioneColunasVirtuaisSalvas(
-            cv, Doc, campos, [] { GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao")); });
-        !falhas.isEmpty())
+    const QString falhas = adicioneColunasVirtuaisSalvas(
+        cv, Doc, campos, [] { GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao")); });
+    if (!falhas.isEmpty())
         Contexto.Mensagem(TTipoMensagem::Informacao, falhas, QStringLiteral("Atenção"));
+    return falhas;
 }
 
 void ExecuteConsultaDaAnalise(const TDocumentoAnalise *Doc, const TEntradaExecucaoAnalise &E, TAssistenteConsulta &a,

@@ -155,6 +155,10 @@ struct TAnaliseExecutada {
     // The condition of that filter over calculated columns, evaluated by the rows' record
     // filter as long as they live.
     std::shared_ptr<TCondicaoCalculadas> CondicaoFiltro;
+    // The text naming the virtual columns that could not be built or whose calculation
+    // failed on some records (their cells empty), as the session's sink got it; empty when
+    // none.
+    QString AvisoColunas;
 
     // What the outputs show beside the rows.
     QString Titulo;            // above the grid
@@ -222,9 +226,10 @@ void ExecuteConsultaDaAnalise(const TDocumentoAnalise *Doc, const TEntradaExecuc
                               TAssistenteConsulta &A, TOrdemConsulta &O, TAnaliseExecutada &r);
 
 // The saved virtual columns of Doc made on the rows in Colunas (their work-table rows in
-// OxCol, their properties in Registro); the text naming those that could not be built goes
-// through the session's sink. The viewer's package opening uses it too.
-void ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto,
+// OxCol, their properties in Registro); the text naming those that could not be built or
+// whose calculation failed on some records goes through the session's sink, and is
+// answered (empty: none). The viewer's package opening uses it too.
+QString ApliqueColunasVirtuaisSalvas(const TDocumentoAnalise &Doc, const TContextoSessao &Contexto,
                                   ombrix::query::TColunasVirtuais &Colunas, ombrix::dataset::Dataset &Dados,
                                   ombrix::dataset::LocalTable *OxCol, TRegistroPropColuna &Registro);
 

@@ -33,6 +33,8 @@ using ombrix::vigiado;
 namespace {
 const int ImagemTarefa = 28;
 const int ImagemFalha = 22;
+// The subject's start of the mail of a run's warning (an error mail's is "Erro: ").
+const QLatin1String PrefixoAviso("Aviso: ");
 
 QString indisponivel(const QString &Oque) { return Oque + QStringLiteral(" não está disponível."); }
 
@@ -450,41 +452,77 @@ bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaEx
     GravaLog(QStringLiteral("ProximaDataExecucao - Inicio"));
     const TComandoSQL c = ComandoReservaTarefa(m_contexto, Proxima, Tarefa.CodFil, Tarefa.Sequen, Execucao.Devida);
     GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
-    return vigiado(m_conexao, [&](const TEsperaBanco &espera) {
-        // The statement outlives the transaction: a failed one is freed on the server after
-        // the rollback (PostgreSQL refuses to free it in the aborted transaction).
-        QSqlQuery q(m_conexao);
-        ombrix::TransactionGuard transacao(m_conexao);
-        int linhas = 0;
-        {
+    // One try: true claimed, false the row was not the one read; none when the server
+    // refused the update because another transaction changed the row meanwhile (conflito
+    // then says how).
+    QString conflito;
+    const auto tenta = [&]() -> std::optional<bool> {
+        return vigiado(m_conexao, [&](const TEsperaBanco &espera) -> std::optional<bool> {
+            // The statement outlives the transaction: a failed one is freed on the server
+            // after the rollback (PostgreSQL refuses to free it in the aborted transaction).
+            QSqlQuery q(m_conexao);
+            ombrix::TransactionGuard transacao(m_conexao);
+            int linhas = 0;
             try {
                 ExecutaComandoSQL(q, c);
             } catch (const Erro &e) {
-                GravaLog(QStringLiteral("ProximaDataExecucao - ") + e.mensagem(), true, true);
+                // The runner tells a claim that fails (once while the same fault lasts).
+                GravaLog(QStringLiteral("ProximaDataExecucao - ") + e.mensagem());
                 // A wait that the limit or the end signal cut is no claim of another.
                 if (espera.Interrompida())
                     throw;
-                // A server that found the row claimed meanwhile may refuse the update (a
-                // concurrent update on Firebird) rather than change no row: the task is
-                // another's. Any other refusal (a trigger, a right taken away, a
-                // constraint, a connection that is gone) fails the pass.
-                if (RecusaPorConcorrencia(m_contexto.codigo(), q.lastError()))
-                    return false;
+                if (RecusaPorConcorrencia(m_contexto.codigo(), q.lastError())) {
+                    conflito = e.mensagem();
+                    return std::nullopt;
+                }
+                // Any other refusal (a trigger, a right taken away, a constraint, a
+                // connection that is gone) is this claim's failure.
                 throw Erro(QStringLiteral("O banco de dados recusou a gravação da próxima execução: ") + e.mensagem(),
                            TipoErro::Banco);
             }
             linhas = q.numRowsAffected();
+            if (linhas != 1)
+                return false;
+            insereLog(logInicio(Execucao));
+            if (transacao.aberta() && !transacao.commit())
+                throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+            return true;
+        });
+    };
+    // A server that keeps a snapshot per transaction (Firebird) refuses the update of a row
+    // that another transaction changed and committed while the claim waited on it (a
+    // deadlock does the same elsewhere), though nobody may have claimed it: the editor saved
+    // the task, say. The row is read again as it stands: another server's claim shows there
+    // (DATHOR moved on, the task is another's), else it is claimed again. A row that
+    // conflicts at every try fails the claim.
+    constexpr int ConflitosMaximos = 3;
+    for (int conflitos = 1;; ++conflitos) {
+        if (const std::optional<bool> reservada = tenta()) {
+            GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
+            return *reservada;
         }
-        if (linhas != 1) {
+        // The server's text of the conflict (a transaction's number, say) changes from try to
+        // try: it goes to the log, the fault is told in words that last.
+        GravaLog(QStringLiteral("ProximaDataExecucao - Conflito com outra transação: ") + conflito.simplified());
+        if (conflitos >= ConflitosMaximos)
+            throw Erro(QStringLiteral("a tarefa foi alterada por outra transação do banco de dados ao mesmo tempo em "
+                                      "%1 tentativas seguidas.")
+                           .arg(ConflitosMaximos),
+                       TipoErro::Banco);
+        const TComandoSQL leitura = ComandoTarefaDevida(m_contexto, Tarefa.CodFil, Tarefa.Sequen, Execucao.Devida);
+        GravaLog(TextoComandoLiteral(leitura, m_contexto), false, true);
+        const bool devida = vigiado(m_conexao, [&](const TEsperaBanco &) {
+            QSqlQuery q(m_conexao);
+            q.setForwardOnly(true);
+            ExecutaComandoSQL(q, leitura);
+            return q.next() && q.value(0).toInt() > 0;
+        });
+        if (!devida) {
             GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
             return false;
         }
-        insereLog(logInicio(Execucao));
-        if (transacao.aberta() && !transacao.commit())
-            throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
-        GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
-        return true;
-    });
+        GravaLog(QStringLiteral("ProximaDataExecucao - A tarefa ainda não foi reservada; nova tentativa"));
+    }
 }
 
 void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta *Log, const QList<TEmailTarefa> &Emails,
@@ -637,8 +675,11 @@ TExecutorTarefas::TExecutorTarefas(TBaseTarefas &Base, TAcoesExecucao Acoes, TAr
 int TExecutorTarefas::mensagem(int No, const QString &Texto, int Imagem)
 {
     m_mensagens << Texto;
-    if (Imagem == ImagemFalha)
+    if (Imagem == ImagemFalha) {
         GravaLog(QStringLiteral("InicializaServer - ") + Texto, true, true);
+        if (m_primeiraFalha.isEmpty())
+            m_primeiraFalha = Texto;
+    }
     return m_arvore.IncluiMensagem ? m_arvore.IncluiMensagem(No, Texto, Imagem) : -1;
 }
 
@@ -676,6 +717,7 @@ int TExecutorTarefas::ExecutaPassagem()
 bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoTarefa &agora, QSet<QString> &deLado)
 {
     deLado.insert(chave(tarefa));
+    m_primeiraFalha.clear();
     const int falhasAntes = m_falhas;
     // The task's last result, once it ran here (or failed before its run); a task that
     // another server claimed or changed keeps the result it had.
@@ -713,6 +755,8 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         gravaLog(log, no);
         m_textoTarefa.clear();
         emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, texto);
+        if (ExecucaoComFalha)
+            ExecucaoComFalha(tarefa.Titulo, texto, false);
         return false;
     }
 
@@ -745,17 +789,22 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         const Erro erro(QStringLiteral("Não foi possível reservar a tarefa ") + tarefa.Titulo +
                             QStringLiteral(" para a execução: ") + e.mensagem(),
                         e.tipo());
-        GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
-        if (fechando())
+        if (fechando()) {
+            GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
             return false;
+        }
         // A database that went away (and does not come back at once) fails the pass: every
-        // claim would fail alike. A refused or held claim is this task's own fault: it is
-        // left aside and the pass goes on with the other due tasks.
+        // claim would fail alike (its caller logs it). A refused or held claim is this
+        // task's own fault: it is left aside and the pass goes on with the other due tasks;
+        // whoever hears FalhaReserva logs it (once while the same fault lasts), else the log
+        // gets it here.
         QString causa;
         if (!conexaoPronta(&causa))
             throw Erro(erro.mensagem() + QLatin1Char(' ') + causa, TipoErro::Banco);
         if (FalhaReserva)
             FalhaReserva(chave(tarefa), erro.mensagem());
+        else
+            GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
         return false;
     }
     if (!reservada) {
@@ -838,7 +887,13 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
                 Pendentes->Motivos.insert(TextoProcessoExecucao(execucao), interrupcao);
                 Pendentes->Novas = true;
             }
+            // Not told in the database yet: told here all the same.
+            if (ExecucaoComFalha)
+                ExecucaoComFalha(tarefa.Titulo, TextoExecucaoInterrompida(execucao, interrupcao.Motivo), true);
         }
+    } else if (!certo && ExecucaoComFalha) {
+        ExecucaoComFalha(tarefa.Titulo, m_primeiraFalha.isEmpty() ? QStringLiteral("Erro desconhecido.") : m_primeiraFalha,
+                         false);
     }
     return true;
 }
@@ -898,6 +953,9 @@ void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const QString &Assu
             m_erroPendente->Destinatarios = Tarefa.EmaErr;
             m_erroPendente->Assunto = Assunto;
             m_erroPendente->Remetente = Tarefa.EMailRemetente;
+        } else if (m_erroPendente->Assunto.startsWith(PrefixoAviso) && !Assunto.startsWith(PrefixoAviso)) {
+            // A warning's mail becomes the error mail when a failure follows.
+            m_erroPendente->Assunto = Assunto;
         }
         if (!m_causasErro.contains(causa))
             m_causasErro << causa;
@@ -972,6 +1030,8 @@ bool TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDado
     const int no = No >= 0 || !m_arvore.IncluiTarefa ? No : m_arvore.IncluiTarefa(E.Titulo);
     m_mensagens.clear();
     mensagem(no, texto, ImagemFalha);
+    if (ExecucaoComFalha)
+        ExecucaoComFalha(E.Titulo, texto, true);
     // The run's own failures are not mailed: it runs again. A queue that held the run's
     // mails past the limit would hold this one too: the run log tells it.
     if (Tarefa && Interrupcao.Email)
@@ -1110,9 +1170,15 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             if (a.Acao != TAcaoTarefa::EnviarEmail && a.Formato != aberto) {
                 if (!m_acoes.AbreFormato)
                     falha(indisponivel(QStringLiteral("A execução de formatos salvos")));
-                else if (m_acoes.AbreFormato(a.Formato, &erro))
+                else if (m_acoes.AbreFormato(a.Formato, &erro)) {
                     aberto = a.Formato;
-                else
+                    if (const QString aviso = m_acoes.AvisoFormato ? m_acoes.AvisoFormato() : QString();
+                        !aviso.isEmpty()) {
+                        m_mensagens << aviso;
+                        GravaLog(QStringLiteral("InicializaServer - ") + aviso, true, true);
+                        emailErro(Tarefa, PrefixoAviso + Tarefa.Titulo, aviso);
+                    }
+                } else
                     falha(erro);
             }
             auto irPara = [&](TTipoPaginaTarefa p) {

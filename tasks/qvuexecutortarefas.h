@@ -223,7 +223,10 @@ public:
     QString VerificaConexao() override;
     bool ReabreConexao(QString *Erro) override;
     bool InicioPendente(const TExecucaoTarefa &Execucao) override;
-    // One transaction each.
+    // One transaction each. A claim that the server refuses because another transaction
+    // changed the row meanwhile (a snapshot's update conflict, a deadlock) reads the row
+    // again: false when another claim moved it, else it is tried again; the third such
+    // refusal in a row raises ombrix::Erro.
     bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
                        const TExecucaoTarefa &Execucao) override;
     void ConcluiExecucao(const TLogConsulta *Log, const QList<TEmailTarefa> &Emails,
@@ -269,6 +272,11 @@ struct TAcoesExecucao {
     std::function<QString(const QString &Formato)> VerificaFormato;
     // Opens the saved format and runs it (the wizard's two "Next" presses).
     std::function<bool(const QString &Formato, QString *Erro)> AbreFormato;
+    // What the run that AbreFormato just made warns of though it ran (the calculated columns
+    // that failed on some records, their cells empty), already shown in the run tree;
+    // empty when nothing. The runner puts it in the log, the run log and a mail to the
+    // task's error address.
+    std::function<QString()> AvisoFormato;
     // Brings the executed analysis to the page of an action.
     std::function<bool(TTipoPaginaTarefa Pagina, QString *Erro)> IrParaPagina;
     // The saved views of the cube that can be written (dimensions placed); the cube actions
@@ -315,10 +323,14 @@ public:
     QString PastaFormatosServidor;    // the server's format folder (customer-service export)
     std::function<bool()> Fechando;   // the main form is closing: the run ends at once
     std::function<void()> AntesDaTarefa; // shows the window when a task starts
-    // A task whose claim failed (refused by the database, its row held past the limit) is
-    // left aside for this pass and told here ("CODFIL|SEQUEN", the message naming it); the
-    // pass goes on with the other due tasks.
+    // A task whose claim failed (refused by the database, its row held past the limit, a
+    // row that another transaction changed at every try) is left aside for this pass and
+    // told here ("CODFIL|SEQUEN", the message naming it), which logs it (none: the runner
+    // logs it); the pass goes on with the other due tasks.
     std::function<void(const QString &Chave, const QString &Texto)> FalhaReserva;
+    // A run that failed or was told interrupted, once per run: its task's title and the
+    // cause (the run's first failure, or the text of the interruption).
+    std::function<void(const QString &Titulo, const QString &Causa, bool Interrompida)> ExecucaoComFalha;
     // The runs of this program that are still to be told interrupted, kept from pass to
     // pass (none: each is told at once or left to the next start).
     TInterrupcoesPendentes *Pendentes = nullptr;
@@ -391,6 +403,7 @@ private:
     TAcoesExecucao m_acoes;
     TArvoreExecucao m_arvore;
     QStringList m_mensagens;
+    QString m_primeiraFalha; // the first failure told of the run in progress
     QString m_textoTarefa; // the task's node in the tree, the first line of its run log
     // The run in progress (its end goes with its run-log row), and whether it ended.
     const TExecucaoTarefa *m_execucao = nullptr;

@@ -234,6 +234,16 @@ TComandoSQL ComandoReservaTarefa(const TContextoSessao &Contexto, const TProxima
     return c;
 }
 
+TComandoSQL ComandoTarefaDevida(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                const TMomentoTarefa &Devida)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("SELECT COUNT(*) FROM ") + Contexto.Schema + QStringLiteral("OX_TAR WHERE ") +
+              CondicaoChaveTarefa(CodFil, Sequen, c.Parametros) + QStringLiteral("   AND FLGEST = 0") +
+              condicaoNoSegundo(Contexto, Devida);
+    return c;
+}
+
 TComandoSQL ComandoSuspendeTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
                                   const TMomentoTarefa &Devida)
 {

@@ -103,6 +103,11 @@ TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProxi
 // millisecond). Of two servers that read the same due moment, one changes the row.
 TComandoSQL ComandoReservaTarefa(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
                                  const QString &CodFil, const QVariant &Sequen, const TMomentoTarefa &Devida);
+// The count (0 or 1) of the task's row while it is active and DATHOR still holds Devida (by
+// the whole second, as the claim compares it): the row as it stands, after a claim that
+// another transaction's change of the row refused.
+TComandoSQL ComandoTarefaDevida(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                const TMomentoTarefa &Devida);
 // Suspends a task (FLGEST = 1) while it is active and DATHOR still holds Devida (when
 // valid): of two servers that read it, one changes the row.
 TComandoSQL ComandoSuspendeTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,

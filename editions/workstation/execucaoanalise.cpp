@@ -16,7 +16,8 @@
 
 #include <QFileInfo>
 
-bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QString &Formato, QString *Erro)
+bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QString &Formato, QString *Erro,
+                             QString *Aviso)
 {
     GravaLog(QStringLiteral("ExecuteAnaliseNaEstacao - ") + Formato);
     if (!Analise.Resultado.qr_SQLGrid) {
@@ -45,6 +46,8 @@ bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QStr
     e.Execucao.NomeConsulta = QFileInfo(Formato).fileName();
     const TAnaliseExecutada r = ExecuteAnalise(doc, e);
     Analise.Resultado.ArquivosExtraidos += r.ArquivosTemporarios;
+    if (Aviso)
+        *Aviso = r.AvisoColunas;
     if (!r.Ok) {
         *Erro = !r.Erro.isEmpty() ? r.Erro
                                   : QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName()

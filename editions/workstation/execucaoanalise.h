@@ -7,5 +7,7 @@ class QString;
 class TAnalise;
 class TServicosShell;
 
-// False, with the reason in *Erro, when the file is refused or the run gave no rows.
-bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QString &Formato, QString *Erro);
+// False, with the reason in *Erro, when the file is refused or the run gave no rows. Aviso,
+// when given, gets what the run warned of though it ran (the virtual columns that failed).
+bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QString &Formato, QString *Erro,
+                             QString *Aviso = nullptr);

@@ -196,10 +196,14 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f, TAnalise &Analise)
         QString motivo;
         return le(Formato, d, &motivo) ? QString() : motivo;
     };
-    // The format runs without the wizard; its result goes onto the grid page.
-    acoes.AbreFormato = [&f, &Analise](const QString &Formato, QString *Erro) {
-        return ExecuteAnaliseNaEstacao(f, Analise, Formato, Erro);
+    // The format runs without the wizard; its result goes onto the grid page. What it warned
+    // of (shown in the run tree by the session's sink) is kept for the runner.
+    auto aviso = std::make_shared<QString>();
+    acoes.AbreFormato = [&f, &Analise, aviso](const QString &Formato, QString *Erro) {
+        aviso->clear();
+        return ExecuteAnaliseNaEstacao(f, Analise, Formato, Erro, aviso.get());
     };
+    acoes.AvisoFormato = [aviso] { return *aviso; };
     acoes.IrParaPagina = [&f, &Analise](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Analise, Pagina, Erro); };
     acoes.Salva = [&f, &Analise](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
@@ -348,7 +352,17 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
         if (estado.ReservasAvisadas.value(Chave) == Texto)
             return;
         estado.ReservasAvisadas.insert(Chave, Texto);
+        GravaLog(QStringLiteral("TimerServerTimer - ") + Texto, true, true);
         item(nullptr, f.ArvoreExecucao(), Texto, ImagemAtiva::FalhaTarefa);
+    };
+    // The command-line run names each run that failed or was interrupted on standard error,
+    // one line each with its cause (the interruption's text names its task).
+    executor.ExecucaoComFalha = [&f](const QString &Titulo, const QString &Causa, bool Interrompida) {
+        if (!f.Contexto().Flags->EXIT)
+            return;
+        const QString causa = Causa.simplified();
+        QTextStream(stderr) << (Interrompida ? causa : QStringLiteral("Falha na tarefa ") + Titulo + QStringLiteral(": ") + causa)
+                            << '\n';
     };
     // The end signal is known at once, also before the event loop hands it on.
     executor.Fechando = [&f] { return f.Fechando() || ombrix::EncerramentoPorSinalPedido(); };
@@ -368,6 +382,9 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
             // Nobody sits at the server: a box the wizard's steps would show goes to the run
             // tree (the task's owner confirmed the analysis when scheduling it).
             TRespostasAutomaticas respostas([&f](const ombrix::MessageBoxRequest &req) {
+                // A cancelled query is told by the failure of the action it cut, once.
+                if (req.text.trimmed() == TextoConsultaCancelada())
+                    return;
                 f.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
                                           : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
                                                                                : TTipoMensagem::Informacao);

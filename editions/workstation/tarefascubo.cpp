@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <memory>
 #include <optional>
 
@@ -63,8 +64,20 @@ void CompleteAcoesCubo(TServicosShell &f, TAnalise &Analise, TAcoesExecucao &aco
         const std::optional<ombrix::Erro> registrado =
             ombrix::errosRegistrados().durante([&] { aberto = abre && abre(Formato, Erro); });
         if (!aberto) {
-            if (registrado && !registrado->mensagem().isEmpty())
-                *Erro += QLatin1Char(' ') + registrado->mensagem();
+            // Each text once: a step that told the run's own reason (a cancelled query) adds
+            // nothing to it.
+            if (registrado) {
+                QStringList vistos = Erro->split(QRegularExpression(QStringLiteral("\\r?\\n")));
+                for (QString &t : vistos)
+                    t = t.trimmed();
+                for (const QString &l : registrado->mensagem().split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
+                    const QString t = l.trimmed();
+                    if (t.isEmpty() || vistos.contains(t))
+                        continue;
+                    vistos << t;
+                    *Erro += QLatin1Char(' ') + t;
+                }
+            }
             return false;
         }
         Analise.Cubo = CuboDoArquivo(Formato);

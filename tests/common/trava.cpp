@@ -117,6 +117,21 @@ int Trava::esperando(const QString &Sessao)
     return esperandoTrava(o, Sessao);
 }
 
+bool Trava::confirma()
+{
+    if (!QSqlDatabase::contains(m_nome))
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+        if (!m_tabelas && !db.commit()) {
+            m_erro = db.lastError().text();
+            return false;
+        }
+    }
+    solta();
+    return true;
+}
+
 void Trava::solta()
 {
     for (const QString &nome : {m_nome, m_observador}) {

@@ -52,6 +52,9 @@ public:
     int esperando(const QString &Sessao = {});
     // Gives the lock back and closes the session (once; the end does it otherwise).
     void solta();
+    // Commits what the session changed, which gives the lock back, and closes it; false
+    // (the reason in erro()) when the commit failed.
+    bool confirma();
 
 private:
     void prende(QSqlDatabase Db, const QString &Sql);

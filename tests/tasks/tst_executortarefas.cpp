@@ -675,6 +675,94 @@ private slots:
         QCOMPARE(base.registros.first().Mensagens.count(c), 1);
     }
 
+    // A run whose analysis warns though it ran (a calculated column that failed on some
+    // records) names it in the log, its run-log row and a mail to the error address: "Aviso:
+    // <task>" when the run went well (it counts as done), the error mail's subject when an
+    // action failed after it (both causes in it).
+    void avisoDaAnalise_data()
+    {
+        QTest::addColumn<bool>("falhaDepois");
+        QTest::newRow("só o aviso") << false;
+        QTest::newRow("aviso e falha") << true;
+    }
+    void avisoDaAnalise()
+    {
+        QFETCH(bool, falhaDepois);
+        BaseMemoria base;
+        base.tarefas = {tarefa(1, "Calculada", formato("Ok.QVF"), m_dir.path(), QTime(8, 0))};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        const QString aviso = QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"Metade do valor\".");
+        a.AvisoFormato = [aviso] { return aviso; };
+        if (falhaDepois)
+            a.Salva = [](const QString &, const QString &, QStringList *, QString *erro) {
+                *erro = QStringLiteral("Disco cheio.");
+                return false;
+            };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        QStringList falhas;
+        e.ExecucaoComFalha = [&falhas](const QString &Titulo, const QString &Causa, bool) { falhas << Titulo + ": " + Causa; };
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(e.Falhas(), falhaDepois ? 1 : 0);
+        QCOMPARE(base.registros.size(), 1);
+        QCOMPARE(base.registros.first().Mensagens.count(aviso), 1);
+        QCOMPARE(base.mensagens.size(), 1);
+        QCOMPARE(base.mensagens.first().Destinatarios, QStringLiteral("suporte@x"));
+        QVERIFY2(base.mensagens.first().Assunto.startsWith(falhaDepois ? QStringLiteral("Erro: ") : QStringLiteral("Aviso: Calculada")),
+                 qPrintable(base.mensagens.first().Assunto));
+        const QString corpo = CorpoEmail(base.mensagens.first());
+        QCOMPARE(corpo.count(QStringLiteral("Metade do valor")), 1);
+        QCOMPARE(corpo.contains(QStringLiteral("Disco cheio.")), falhaDepois);
+        QCOMPARE(falhas, falhaDepois ? QStringList{QStringLiteral("Calculada: Disco cheio.")} : QStringList{});
+    }
+
+    // Each run that failed or was told interrupted is told once, with its cause: a missing
+    // analysis, a run whose end the limit cut (told interrupted), the run told at the start
+    // that a killed program left; a run that went well is not.
+    void execucaoComFalhaUmaVez()
+    {
+        BaseMemoria base;
+        base.tarefas = {tarefa(1, "Sumida", "NaoExiste.QVF", m_dir.path(), QTime(7, 0)),
+                        tarefa(2, "Cortada", formato("Ok.QVF"), m_dir.path(), QTime(7, 10)),
+                        tarefa(3, "Certa", "Ok.QVF", m_dir.path(), QTime(7, 20))};
+        // The second run's end cut by the limit.
+        int reservas = 0;
+        base.antesDaReserva = [&] {
+            if (++reservas == 2)
+                base.cortaConclusao = 1;
+        };
+        QStringList feito, falhas;
+        Arvore arvore;
+        TExecutorTarefas e(base, acoes(&feito), arvore.ligacoes());
+        e.ExecucaoComFalha = [&falhas](const QString &Titulo, const QString &Causa, bool Interrompida) {
+            falhas << (Interrompida ? QStringLiteral("interrompida ") : QStringLiteral("falha ")) + Titulo + QStringLiteral(": ") + Causa;
+        };
+        QCOMPARE(e.ExecutaPassagem(), 3);
+        QCOMPARE(falhas.size(), 2);
+        QVERIFY2(falhas[0].startsWith(QStringLiteral("falha Sumida: Não foi possível executar esta tarefa pois o arquivo")) &&
+                     falhas[0].endsWith(QStringLiteral("não foi encontrado!")),
+                 qPrintable(falhas.join(u'\n')));
+        QVERIFY2(falhas[1].startsWith(QStringLiteral("interrompida Cortada: Execução interrompida: a tarefa Cortada começou em ")),
+                 qPrintable(falhas.join(u'\n')));
+
+        // A start record that a killed program left, told at the start.
+        falhas.clear();
+        TExecucaoTarefa morta;
+        morta.Inicio = QDateTime(QDate(2026, 12, 13), QTime(6, 0));
+        morta.Titulo = QStringLiteral("Morta");
+        morta.Nome = QStringLiteral("Ok.QVF");
+        morta.Sequen = 3;
+        morta.Processo = 999999;
+        base.inicios = {morta};
+        TExecutorTarefas x(base, acoes(&feito), arvore.ligacoes());
+        x.ExecucaoComFalha = e.ExecucaoComFalha;
+        QCOMPARE(x.VerificaInterrompidas(), 1);
+        QCOMPARE(falhas.size(), 1);
+        QVERIFY2(falhas[0].startsWith(QStringLiteral("interrompida Morta: Execução interrompida: a tarefa Morta começou em ")),
+                 qPrintable(falhas.join(u'\n')));
+    }
+
     // A task whose every action fails for one cause (a filter the analysis can no longer
     // apply): one error mail for the run, the first failed action's subject, the cause once.
     void umEmailDeErroPorExecucao()

@@ -130,8 +130,10 @@ class TstDravikProcesso : public QObject
     };
     // Dravik EXT=T to its end (in A's environment, or the PostgreSQL one): its exit
     // status, its output in *Saida (standard error too), its standard error in *Erros.
+    // Durante runs while it runs (false: it is killed, and the status is -1).
     int executaEXT(QString *Saida, QString *Erros = nullptr,
-                   const std::function<void(QProcessEnvironment &)> &Ajusta = {}, const Ambiente *A = nullptr)
+                   const std::function<void(QProcessEnvironment &)> &Ajusta = {}, const Ambiente *A = nullptr,
+                   const std::function<bool()> &Durante = {})
     {
         QProcess p;
         if (A)
@@ -146,7 +148,7 @@ class TstDravikProcesso : public QObject
         p.setProcessEnvironment(env);
         p.setArguments({QStringLiteral("EXT=T")});
         p.start();
-        if (!p.waitForStarted() || !p.waitForFinished(240000)) {
+        if (!p.waitForStarted() || (Durante && !Durante()) || !p.waitForFinished(240000)) {
             p.kill();
             p.waitForFinished();
             *Saida = QStringLiteral("Dravik não terminou:\n") + QString::fromUtf8(p.readAll());
@@ -687,8 +689,15 @@ private slots:
         QVERIFY(tarefa(QStringLiteral("Sumida"), {{"NOMCON", "Exemplos/NaoExiste.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
                                                   {"SALVAR", "Relatorios/Sumida.txt"}, {"EMAERR", "suporte@aurora.example"}})
                     .isValid());
-        QCOMPARE(executaEXT(&saida), 1);
+        QString erros;
+        QCOMPARE(executaEXT(&saida, &erros), 1);
         QVERIFY2(saida.contains(QStringLiteral("NaoExiste.QVF\" não foi encontrado!")), qPrintable(saida));
+        // Standard error names the failed run once, with its cause, on one line.
+        const QRegularExpression falha(QStringLiteral("^Falha na tarefa Sumida: Não foi possível executar esta tarefa pois o "
+                                                      "arquivo \"[^\n]*NaoExiste.QVF\" não foi encontrado!$"),
+                                       QRegularExpression::MultilineOption);
+        QCOMPARE(int(erros.count(falha)), 1);
+        QCOMPARE(int(erros.count(QStringLiteral("Falha na tarefa"))), 1);
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("SELECT MAI_TO, TEXTOS FROM OX_MAI WHERE ASSUNT = 'Erro: Sumida'")));
         QVERIFY2(q.next(), "no error mail");
@@ -696,6 +705,49 @@ private slots:
         QVERIFY2(q.value(1).toString().contains(QStringLiteral("NaoExiste.QVF&quot; não foi encontrado!")),
                  qPrintable(q.value(1).toString()));
         QVERIFY(!q.value(1).toString().contains(QStringLiteral("Segue")));
+    }
+
+    // EXT=T, a task whose analysis has a calculated column that fails on its records (a
+    // zero divisor): the run goes on (its file written, status 0), and the column is named
+    // in the log, in the run's row of the run log and in a mail to the error address
+    // ("Aviso: <task>"), as the window and ombrix_consulta name it.
+    void colunaCalculadaComFalha()
+    {
+        QVERIFY(soEstas());
+        QVERIFY(executa(QStringLiteral("DELETE FROM OX_HND")));
+        QVERIFY(executa(QStringLiteral("DELETE FROM OX_MAI")));
+        QFile exemplo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos com coluna virtual.QVF"));
+        QVERIFY(exemplo.open(QIODevice::ReadOnly));
+        QByteArray analise = exemplo.readAll();
+        const QByteArray metade = "\"PED.VALTOT\" / 2";
+        QCOMPARE(int(analise.count(metade)), 1);
+        analise.replace(metade, "\"PED.VALTOT\" / (\"PED.VALTOT\" - \"PED.VALTOT\")");
+        {
+            QFile f(m_trabalho + QStringLiteral("/Formatos/ANA/Exemplos/Calculada com falha.QVF"));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(analise) == analise.size());
+        }
+        const QString arquivo = m_trabalho + QStringLiteral("/Relatorios/Calculada (Consulta).TXT");
+        QFile::remove(arquivo);
+        QVERIFY(tarefa(QStringLiteral("Calculada"), {{"NOMCON", "Exemplos/Calculada com falha.QVF"}, {"CONSUL", "T"},
+                                                     {"FORSAL", "T"}, {"SALVAR", "Relatorios/Calculada.txt"},
+                                                     {"EMAERR", "suporte@aurora.example"}})
+                    .isValid());
+        QFile::remove(m_log);
+        QString saida;
+        QCOMPARE(executaEXT(&saida), 0);
+        QVERIFY2(QFileInfo(arquivo).size() > 0, qPrintable(saida));
+        const QString aviso = QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"Metade do valor\"");
+        QVERIFY2(leArquivo(m_log).contains(aviso), qPrintable(leArquivo(m_log).right(3000)));
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND LOGCON LIKE 'Calculada (%' AND "
+                                      "LOGCON LIKE '%Ocorreu um erro ao apresentar a coluna virtual %Metade do valor%'")),
+                 1);
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("SELECT MAI_TO, TEXTOS FROM OX_MAI WHERE ASSUNT = 'Aviso: Calculada'")));
+        QVERIFY2(q.next(), "no warning mail");
+        QCOMPARE(q.value(0).toString(), QStringLiteral("suporte@aurora.example"));
+        QVERIFY2(q.value(1).toString().contains(QStringLiteral("Metade do valor")), qPrintable(q.value(1).toString()));
+        QVERIFY(!q.next());
+        QVERIFY(soEstas());
     }
 
     // An analysis whose title and cube view name are paths out of every folder: the files
@@ -782,9 +834,13 @@ private slots:
         QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1 AND NOMCOM = '") +
                        QSysInfo::machineHostName() + QLatin1Char('\'')),
                  1);
-        QString saida;
-        QCOMPARE(executaEXT(&saida), 0);
+        QString saida, erros;
+        QCOMPARE(executaEXT(&saida, &erros), 0);
         QVERIFY2(saida.contains(QStringLiteral("Execução interrompida: a tarefa Noturna começou em ")), qPrintable(saida));
+        // Standard error tells the interrupted run once, on one line.
+        QCOMPARE(int(erros.count(QRegularExpression(QStringLiteral("^Execução interrompida: a tarefa Noturna começou em [^\n]*$"),
+                                                    QRegularExpression::MultilineOption))),
+                 1);
         QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
         QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a tarefa Noturna %'")), 1);
         QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = 'Erro: Execução interrompida da tarefa "
@@ -829,6 +885,9 @@ private slots:
         QVERIFY(tarefaPresa(dravik, a, seq));
 
         QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+        // The cancelled query is told once in what it printed (its run tree).
+        const QString saida = QString::fromUtf8(dravik.readAll());
+        QVERIFY2(saida.count(QStringLiteral("A consulta ao banco de dados foi cancelada!")) == 1, qPrintable(saida));
         // Ended with the lock still held: its statement was stopped on the server.
         QCOMPARE(esperandoTrava(a), 0);
         // The kill went to the log before it ran.
@@ -1624,6 +1683,142 @@ private slots:
                                                              "banco de dados há mais de 5 s")),
                  qPrintable(erros));
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
+    }
+
+    // A claim that meets another transaction's change of the task's row, EXT=T, on each
+    // server:
+    // - the row held by another transaction (the editor saving the task) that then commits:
+    //   the task runs in that pass (Firebird refuses the claim with an update conflict: the
+    //   row is read again and claimed; the others wait and claim it);
+    // - the row claimed by another server meanwhile (its DATHOR moved on, committed): the
+    //   task is left to it, nothing of it runs here, status 0, nothing on standard error;
+    // - a conflict at every try (a trigger that raises the server's own conflict or
+    //   deadlock error): the task is left aside, named once on standard error, status 1.
+    void reservaEmConflito_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("caso");
+        for (const char *s : {"pg", "my", "fb"})
+            for (const char *c : {"presa e solta", "reservada por outro", "conflito a cada vez"})
+                QTest::addRow("%s, %s", s, c) << QString::fromLatin1(s) << QString::fromLatin1(c);
+    }
+    void reservaEmConflito()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, caso);
+        Ambiente a;
+        QVariant seq;
+        const QString titulo = tituloUnico(QStringLiteral("Conflito"));
+        QVERIFY(soATarefa(servidor, titulo, &a, &seq));
+        const QString arquivo = a.Trabalho + QStringLiteral("/Relatorios/") + titulo + QStringLiteral(" (Consulta).TXT");
+        QFile::remove(arquivo);
+        QStringList desfaz;
+        const auto fim = qScopeGuard([&] {
+            soltaClientes();
+            for (const QString &d : std::as_const(desfaz))
+                executa(a.Db, d);
+            soEstas(a.Db);
+        });
+        const QString chave = QStringLiteral(" WHERE SEQUEN = ") + seq.toString();
+        const bool roda = caso == QLatin1String("presa e solta");
+        const bool conflito = caso == QLatin1String("conflito a cada vez");
+        QString saida, erros;
+        int status = -1;
+        if (conflito) {
+            // Each claim (a change of DATHOR) of this task meets the server's own conflict.
+            QStringList prepara;
+            if (a.Firebird) {
+                // Another transaction changes the row and commits before the claim writes it.
+                prepara << QStringLiteral("CREATE TRIGGER OX_TAR_CONFLITO FOR OX_TAR BEFORE UPDATE AS BEGIN IF "
+                                          "(OLD.TITTAR = '%1' AND NEW.DATHOR IS DISTINCT FROM OLD.DATHOR) THEN "
+                                          "IN AUTONOMOUS TRANSACTION DO UPDATE OX_TAR SET TITTAR = TITTAR WHERE "
+                                          "SEQUEN = OLD.SEQUEN; END")
+                               .arg(titulo);
+                desfaz << QStringLiteral("DROP TRIGGER OX_TAR_CONFLITO");
+            } else if (a.MariaDB) {
+                prepara << QStringLiteral("CREATE TRIGGER OX_TAR_CONFLITO BEFORE UPDATE ON OX_TAR FOR EACH ROW BEGIN IF "
+                                          "OLD.TITTAR = '%1' AND NOT (NEW.DATHOR <=> OLD.DATHOR) THEN SIGNAL "
+                                          "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found "
+                                          "when trying to get lock'; END IF; END")
+                               .arg(titulo);
+                desfaz << QStringLiteral("DROP TRIGGER OX_TAR_CONFLITO");
+            } else {
+                prepara << QStringLiteral("CREATE FUNCTION OX_TAR_CONFLITO() RETURNS trigger AS $$ BEGIN RAISE "
+                                          "EXCEPTION 'could not serialize access due to concurrent update' USING "
+                                          "ERRCODE = 'serialization_failure'; END $$ LANGUAGE plpgsql")
+                        << QStringLiteral("CREATE TRIGGER OX_TAR_CONFLITO BEFORE UPDATE ON OX_TAR FOR EACH ROW WHEN "
+                                          "(OLD.TITTAR = '%1' AND NEW.DATHOR IS DISTINCT FROM OLD.DATHOR) "
+                                          "EXECUTE FUNCTION OX_TAR_CONFLITO()")
+                               .arg(titulo);
+                desfaz << QStringLiteral("DROP TRIGGER OX_TAR_CONFLITO ON OX_TAR")
+                       << QStringLiteral("DROP FUNCTION OX_TAR_CONFLITO()");
+            }
+            for (const QString &p : std::as_const(prepara))
+                QVERIFY(executa(a.Db, p));
+            status = executaEXT(&saida, &erros, {}, &a);
+        } else {
+            // Another transaction holds the row: the editor's save of the task, or the claim
+            // of another server (its next run). It commits once Dravik's claim waits on it.
+            QVERIFY(prende(a, roda ? QStringLiteral("UPDATE OX_TAR SET TITTAR = TITTAR") + chave
+                                   : QStringLiteral("UPDATE OX_TAR SET DATHOR = '2026-01-02 06:00:00'") + chave));
+            status = executaEXT(&saida, &erros, {}, &a, [&] {
+                if (!ombrix::test::esperaAte([&] { return m_trava->esperando() > 0; }, 60000)) {
+                    qInfo().noquote() << "a reserva não esperou pela linha:" << leArquivo(a.Log).right(3000);
+                    return false;
+                }
+                return m_trava->confirma();
+            });
+        }
+        QVERIFY2(status == (conflito ? 1 : 0), qPrintable(QString::number(status) + u'\n' + saida + leArquivo(a.Log).right(3000)));
+        const QString reserva = QStringLiteral("Não foi possível reservar a tarefa ") + titulo + QStringLiteral(" para a execução: ");
+        QCOMPARE(int(erros.count(reserva)), conflito ? 1 : 0);
+        if (conflito)
+            QVERIFY2(erros.contains(QStringLiteral("3 tentativas seguidas")), qPrintable(erros));
+        QCOMPARE(QFileInfo(arquivo).size() > 0, roda);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), roda ? 1 : 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND LOGCON LIKE '") + titulo + QStringLiteral(" (%'")),
+                 roda ? 1 : 0);
+        QSqlQuery q(a.Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR") + chave) && q.next());
+        const QDateTime dathor = q.value(0).toDateTime();
+        if (roda)
+            QVERIFY2(dathor > QDateTime(QDate(2026, 1, 2), QTime(6, 0)), qPrintable(dathor.toString(Qt::ISODate)));
+        else
+            QCOMPARE(dathor, conflito ? QDateTime(QDate(2026, 1, 1), QTime(6, 0)) : QDateTime(QDate(2026, 1, 2), QTime(6, 0)));
+    }
+
+    // A claim that the database keeps refusing, in the waiting edition: told in the log once
+    // while the fault lasts, though every pass tries it again.
+    void reservaRecusadaUmaVezNoLog()
+    {
+        Ambiente a;
+        QVariant seq;
+        QVERIFY(soATarefa(QStringLiteral("pg"), QStringLiteral("Recusada"), &a, &seq));
+        const QStringList desfaz{QStringLiteral("DROP TRIGGER OX_TAR_RECUSA ON OX_TAR"),
+                                 QStringLiteral("DROP FUNCTION OX_TAR_RECUSA()")};
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            for (const QString &d : desfaz)
+                executa(a.Db, d);
+            soEstas(a.Db);
+        });
+        QVERIFY(executa(a.Db, QStringLiteral("CREATE FUNCTION OX_TAR_RECUSA() RETURNS trigger AS $$ BEGIN RAISE "
+                                             "EXCEPTION 'Reserva recusada pelo teste'; END $$ LANGUAGE plpgsql")));
+        QVERIFY(executa(a.Db, QStringLiteral("CREATE TRIGGER OX_TAR_RECUSA BEFORE UPDATE ON OX_TAR FOR EACH ROW WHEN "
+                                             "(OLD.TITTAR = 'Recusada') EXECUTE FUNCTION OX_TAR_RECUSA()")));
+        QVERIFY(iniciaConfigurado(dravik, &a));
+        // Three passes tried the claim (its statement is logged each time).
+        const QString tentativa = QStringLiteral("UPDATE OX_TAR SET DATHOR = ");
+        QVERIFY2(ombrix::test::esperaAte([&] { return leArquivo(a.Log).count(tentativa) >= 3; }, 120000),
+                 qPrintable(leArquivo(a.Log).right(3000)));
+        const QString log = leArquivo(a.Log);
+        QVERIFY2(log.count(QStringLiteral("Não foi possível reservar a tarefa Recusada para a execução: ")) == 1,
+                 qPrintable(log.right(4000)));
+        QCOMPARE(int(log.count(QStringLiteral("Reserva recusada pelo teste"))), 1);
+        QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+        QCOMPARE(dravik.exitCode(), 1);
     }
 
     // Dravik's connections lost while its task's query waits, on PostgreSQL and MariaDB,
