@@ -8,16 +8,16 @@
 // when it stands inside the call of ombrix::vigiado (its lambda), or when its function takes
 // the caller's wait (a TEsperaBanco reference among its parameters). A function whose
 // statements are not watched runs in its callers' waits: each call of it must be watched in
-// turn; one that nothing calls (a slot, a callback) or that a function outside the list
-// calls unwatched is refused, with the chain down to the statement.
+// turn (functions are told by name, a file's own ones, unnamed namespace or static, from
+// its file alone). One that nothing calls (a slot, a callback) or that a function outside
+// the list calls unwatched begins an unwatched chain: each statement at its end is refused,
+// with where it is begun from.
 #include "tests/structure/fontes.h"
 
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
-
-#include <optional>
 
 namespace {
 
@@ -510,9 +510,28 @@ private slots:
     {
         TFontes f{{QStringLiteral("tasks/qvuplantada.cpp"), QStringLiteral("void h(QSqlDatabase db) { QSqlQuery q(db); q.exec(s); }")},
                   {QStringLiteral("editions/outra.cpp"), QStringLiteral("void g(QSqlDatabase db) { h(db); }")}};
-        QVERIFY(!foraDaVigia(f).isEmpty());
+        const QStringList erros = foraDaVigia(f);
+        QCOMPARE(erros.size(), 1);
+        // The statement, and where its chain begins.
+        QVERIFY2(erros.first().startsWith(QStringLiteral("tasks/qvuplantada.cpp:1 h: q.exec(")), qPrintable(erros.first()));
+        QVERIFY2(erros.first().endsWith(QStringLiteral("editions/outra.cpp:1 g -> h")), qPrintable(erros.first()));
         f.insert(QStringLiteral("editions/outra.cpp"), QStringLiteral("void g(QSqlDatabase db) { TEsperaBanco e(db); h(db); }"));
         QVERIFY2(foraDaVigia(f).isEmpty(), qPrintable(foraDaVigia(f).join(QLatin1Char('\n'))));
+    }
+
+    // A file's own helper (an unnamed namespace, static) is not another file's of that name.
+    void ajudanteDoArquivo()
+    {
+        const QString ajudante = QStringLiteral("namespace {\nvoid executa(QSqlQuery &q) { q.exec(); }\n}\n");
+        TFontes f{{QStringLiteral("tasks/qvuplantada.cpp"),
+                   ajudante + QStringLiteral("void f(QSqlDatabase db) {\n  vigiado(db, [&](const TEsperaBanco &) { "
+                                             "QSqlQuery q(db); executa(q); });\n}")},
+                  {QStringLiteral("core/outra.cpp"), QStringLiteral("static void executa(int x) { conta(x); }\nvoid g() { executa(1); }")}};
+        QVERIFY2(foraDaVigia(f).isEmpty(), qPrintable(foraDaVigia(f).join(QLatin1Char('\n'))));
+        // Called unwatched in its own file: refused.
+        f.insert(QStringLiteral("tasks/qvuplantada.cpp"),
+                 ajudante + QStringLiteral("void f(QSqlDatabase db) { QSqlQuery q(db); executa(q); }"));
+        QVERIFY(!foraDaVigia(f).isEmpty());
     }
 };
 
