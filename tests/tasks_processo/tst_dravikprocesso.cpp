@@ -1524,8 +1524,14 @@ private slots:
         QVERIFY(executa(a.Db, ativa.arg(0)));
         const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
         if (sinal) {
-            const bool presa =
-                ombrix::test::esperaAte([&] { return conta(a.Db, inicios) == 1 && esperandoTrava(a) > 0; }, 180000);
+            // Its reading of OX_CFG waits on the lock (not its query, which may take a second).
+            const QString naConfiguracao =
+                a.MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> "
+                                           "CONNECTION_ID() AND STATE LIKE 'Waiting for%lock%' AND INFO LIKE '%OX_CFG%'")
+                          : QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                                           "wait_event_type = 'Lock' AND query LIKE '%OX_CFG%'");
+            const bool presa = ombrix::test::esperaAte(
+                [&] { return conta(a.Db, inicios) == 1 && conta(a.Db, naConfiguracao) > 0; }, 180000);
             if (!presa)
                 qInfo().noquote() << leArquivo(a.Log).right(3000);
             QVERIFY(presa);
