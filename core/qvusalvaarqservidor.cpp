@@ -1,5 +1,7 @@
 #include "core/qvusalvaarqservidor.h"
 
+#include "core/qvuesperabanco.h"
+
 #include "platform/erro.h"
 #include "platform/gravacao.h"
 #include "platform/inifile.h"
@@ -81,17 +83,26 @@ QByteArray ToxSalvaArqServidor::Criptografa(const QByteArray &Dados, const QByte
     return saida;
 }
 
+QString ToxSalvaArqServidor::LePastaPublica(const QSqlDatabase &Sessao, const QString &Schema)
+{
+    // A table that someone else holds locked is waited for within the limit, and not past
+    // the program's end (the watcher's reason comes before the server's error).
+    return ombrix::vigiado(Sessao, [&](const TEsperaBanco &) {
+        // The raw column, trimmed here: LTRIM/RTRIM are not built into every server.
+        QSqlQuery q(Sessao);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT PATH_ARQUIVOS AS PATH FROM ") + Schema + QStringLiteral("OX_CFG")))
+            throw Erro(q.lastError().text().trimmed(), TipoErro::Banco);
+        return q.next() ? q.value(0).toString().trimmed() : QString();
+    });
+}
+
 QString ToxSalvaArqServidor::pastaDestino()
 {
     if (PastaPublica.trimmed().isEmpty()) {
         if (!m_sessao.isValid())
             throw Erro(QStringLiteral("Informe um objeto Session."));
-        // The raw column, trimmed here: LTRIM/RTRIM are not built into every server.
-        QSqlQuery q(m_sessao);
-        if (!q.exec(QStringLiteral("SELECT PATH_ARQUIVOS AS PATH FROM ") + Schema + QStringLiteral("OX_CFG")))
-            throw Erro(q.lastError().text().trimmed(), TipoErro::Banco);
-        if (q.next())
-            PastaPublica = q.value(0).toString().trimmed();
+        PastaPublica = LePastaPublica(m_sessao, Schema);
     }
     PastaPublica = PastaPublica.trimmed();
     if (PastaPublica.isEmpty())

@@ -59,6 +59,11 @@ public:
 
     static QString TextoSemChave();
 
+    // OX_CFG.PATH_ARQUIVOS (trimmed; empty when there is no row) read on Sessao as one
+    // watched wait: its limit and the end signal. Raises ombrix::Erro (a cut wait:
+    // Cancelado, with the watcher's reason).
+    static QString LePastaPublica(const QSqlDatabase &Sessao, const QString &Schema);
+
 private:
     QString pastaDestino();
     QSqlDatabase m_sessao;

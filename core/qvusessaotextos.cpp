@@ -96,6 +96,16 @@ QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id)
                     QStringLiteral(" AND STATE LIKE 'Waiting for%lock%'"),
                 QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = ") + Id +
                     QStringLiteral(" AND trx_state = 'LOCK WAIT'")};
+    case TCodigoDialeto::InterBase:
+        // Firebird tells no lock wait as such: a statement of the attachment still running
+        // that waited on another's row (its record waits), or that has run for a second
+        // without reading a page (it waits on a table that another transaction reserved).
+        return {QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = "
+                               "S.MON$STAT_ID JOIN MON$IO_STATS I ON I.MON$STAT_ID = S.MON$STAT_ID WHERE "
+                               "S.MON$ATTACHMENT_ID = ") +
+                Id +
+                QStringLiteral(" AND S.MON$STATE = 1 AND (R.MON$RECORD_WAITS > 0 OR (I.MON$PAGE_FETCHES = 0 AND "
+                               "S.MON$TIMESTAMP <= DATEADD(-1 SECOND TO CURRENT_TIMESTAMP)))")};
     default: return {};
     }
 }

@@ -43,6 +43,7 @@ QString TextoCancelaMySQL(const QString &Id);
 QString TextoCancelaFirebird(const QString &Id);
 // Statements that count (column 0, above 0) whether the session waits on a lock that
 // another session holds (PostgreSQL, MariaDB/MySQL: a table's, then a row's, which needs
-// the right to read the InnoDB transactions); none for another dialect or an id that is
-// not valid.
+// the right to read the InnoDB transactions; Firebird: a running statement that waited on
+// a row, or that reads nothing, from its monitoring tables); none for another dialect or
+// an id that is not valid.
 QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id);

@@ -3,6 +3,7 @@
 
 #include "core/qvfmensageiro.h"
 #include "core/qvucontexto.h"
+#include "core/qvuesperabanco.h"
 #include "core/qvuexecconsulta.h"
 #include "core/qvufnger_log.h"
 #include "output/qvuformatosexportacao.h"
@@ -383,9 +384,20 @@ void TfrmTarefas::carregaGrid()
         return;
     GravaLog(QStringLiteral("qr_GridTarefasBeforeOpen"));
     GravaLog(TextoComandoLiteral(c, m_contexto), false);
-    QSqlQuery q(m_conexao);
+    // The rows are read under the limit and the end signal; a box waits outside the watch.
     try {
-        ExecutaComandoSQL(q, c);
+        ombrix::vigiado(m_conexao, [&](const TEsperaBanco &) {
+            QSqlQuery q(m_conexao);
+            ExecutaComandoSQL(q, c);
+            while (q.next()) {
+                const int l = gd_Principal->rowCount();
+                gd_Principal->insertRow(l);
+                auto *i = celula(q.value(QStringLiteral("TITTAR")).toString());
+                i->setData(Qt::UserRole, q.value(QStringLiteral("CODFIL")).toString());
+                i->setData(Qt::UserRole + 1, q.value(QStringLiteral("SEQUEN")));
+                gd_Principal->setItem(l, 0, i);
+            }
+        });
     } catch (const ombrix::Erro &e) {
         QString m = e.mensagem();
         if (m.contains(QLatin1String("01436")))
@@ -396,14 +408,6 @@ void TfrmTarefas::carregaGrid()
         avisa(QStringLiteral("Agendamento de tarefas"), m);
         return;
     }
-    while (q.next()) {
-        const int l = gd_Principal->rowCount();
-        gd_Principal->insertRow(l);
-        auto *i = celula(q.value(QStringLiteral("TITTAR")).toString());
-        i->setData(Qt::UserRole, q.value(QStringLiteral("CODFIL")).toString());
-        i->setData(Qt::UserRole + 1, q.value(QStringLiteral("SEQUEN")));
-        gd_Principal->setItem(l, 0, i);
-    }
 }
 
 void TfrmTarefas::FormShow()
@@ -412,10 +416,13 @@ void TfrmTarefas::FormShow()
     carregaGrid();
     cb_Impressora->clear();
     cb_Impressora->addItem(QString());
-    QSqlQuery q(m_conexao);
-    if (q.exec(QStringLiteral("SELECT CODTAB, PATH FROM ") + m_contexto.Schema + QStringLiteral("OX_IMP")))
-        while (q.next())
-            cb_Impressora->addItem(q.value(1).toString());
+    {
+        TEsperaBanco espera(m_conexao);
+        QSqlQuery q(m_conexao);
+        if (q.exec(QStringLiteral("SELECT CODTAB, PATH FROM ") + m_contexto.Schema + QStringLiteral("OX_IMP")))
+            while (q.next())
+                cb_Impressora->addItem(q.value(1).toString());
+    }
     if (gd_Principal->rowCount())
         gd_Principal->setCurrentCell(0, 0);
     carregaRegistro(gd_Principal->currentRow());
@@ -431,14 +438,16 @@ void TfrmTarefas::carregaRegistro(int Linha)
                                                     i->data(Qt::UserRole + 1));
         GravaLog(QStringLiteral("qr_TarefasBeforeOpen"));
         GravaLog(TextoComandoLiteral(c, m_contexto), false);
-        QSqlQuery q(m_conexao);
         try {
-            ExecutaComandoSQL(q, c);
-            if (q.next()) {
-                const QSqlRecord r = q.record();
-                for (int k = 0; k < r.count(); ++k)
-                    m_registro.insert(r.fieldName(k).toUpper(), r.value(k));
-            }
+            ombrix::vigiado(m_conexao, [&](const TEsperaBanco &) {
+                QSqlQuery q(m_conexao);
+                ExecutaComandoSQL(q, c);
+                if (q.next()) {
+                    const QSqlRecord r = q.record();
+                    for (int k = 0; k < r.count(); ++k)
+                        m_registro.insert(r.fieldName(k).toUpper(), r.value(k));
+                }
+            });
         } catch (const ombrix::Erro &e) {
             avisa(QStringLiteral("Agendamento de tarefas"), e.mensagem());
         }
@@ -533,6 +542,7 @@ void TfrmTarefas::bt_NovoClick()
 {
     QString codfil;
     if (m_contexto.codigo() == TCodigoDialeto::SQLServer) {
+        TEsperaBanco espera(m_conexao);
         QSqlQuery q(m_conexao);
         if (q.exec(QStringLiteral("SELECT CODLOJ AS CODFIL FROM ") + m_contexto.Schema + QStringLiteral("OX_IDF")) &&
             q.next())

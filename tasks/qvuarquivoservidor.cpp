@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 
 ToxSalvaArqServidor::TEmpacotador EmpacotadorArquivoServidor()
 {
@@ -40,11 +38,8 @@ void RemoveAnexoEmail(QSqlDatabase Conexao, const TContextoSessao &Contexto, con
     relativo.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (relativo.isEmpty() || QDir::isAbsolutePath(relativo) || relativo.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         throw ombrix::Erro(QStringLiteral("Caminho de anexo inválido: ") + Guardado);
-    QSqlQuery q(Conexao);
-    if (!q.exec(QStringLiteral("SELECT PATH_ARQUIVOS AS PATH FROM ") + Contexto.Schema + QStringLiteral("OX_CFG")))
-        throw ombrix::Erro(q.lastError().text().trimmed(), ombrix::TipoErro::Banco);
-    const QString publica = q.next() ? q.value(0).toString().trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                     : QString();
+    const QString publica =
+        ToxSalvaArqServidor::LePastaPublica(Conexao, Contexto.Schema).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (publica.isEmpty() || QDir::isRelativePath(publica))
         return;
     const QString arquivo = QDir(publica).filePath(relativo);

@@ -1,5 +1,6 @@
 #include "tasks/qvudadostarefas.h"
 
+#include "core/qvuesperabanco.h"
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvuproximaexecucao.h"
 
@@ -281,10 +282,12 @@ QString PastaFormatosDono(QSqlDatabase &Conexao, const TContextoSessao &Contexto
     c.Texto = QStringLiteral("SELECT PATQVB FROM ") + Contexto.Schema +
               QStringLiteral("OX_USU WHERE FILUSU = ? AND CODUSU = ?");
     c.Parametros << Filial << Codigo;
-    QSqlQuery q(Conexao);
-    q.setForwardOnly(true);
-    ExecutaComandoSQL(q, c);
-    QString pasta = q.next() ? q.value(0).toString().trimmed() : QString();
+    QString pasta = ombrix::vigiado(Conexao, [&](const TEsperaBanco &) {
+        QSqlQuery q(Conexao);
+        q.setForwardOnly(true);
+        ExecutaComandoSQL(q, c);
+        return q.next() ? q.value(0).toString().trimmed() : QString();
+    });
     if (pasta.isEmpty())
         return Padrao;
     pasta.replace(QLatin1Char('\\'), QLatin1Char('/'));

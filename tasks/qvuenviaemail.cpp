@@ -304,7 +304,9 @@ QString insereEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, cons
 
 QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
 {
-    return insereEmail(Conexao, Contexto, Email, true);
+    // A queue that someone else holds locked is waited for within the limit, and not past
+    // the program's end; a cut wait's failure is told with its reason first.
+    return ombrix::vigiado(Conexao, [&](const TEsperaBanco &) { return insereEmail(Conexao, Contexto, Email, true); });
 }
 
 QString InsereEmailNaTransacao(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
@@ -319,15 +321,11 @@ bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TE
 {
     GravaLog(QStringLiteral("EnvieEmail - Inicio"));
     bool ok = true;
-    // A queue that someone else holds locked is waited for within the limit, and not past
-    // the program's end.
-    TEsperaBanco espera(Conexao);
     try {
         EnfileiraEmail(Conexao, Contexto, Email);
     } catch (const Erro &e) {
         ok = false;
-        const QString texto =
-            espera.Interrompida() ? espera.Motivo() + QLatin1Char(' ') + e.mensagem() : e.mensagem();
+        const QString texto = e.mensagem();
         if (Motivo)
             *Motivo = texto;
         const QString m = QStringLiteral("Erro ao enviar Email: ") + texto;

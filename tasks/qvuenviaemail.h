@@ -70,8 +70,9 @@ QStringList EnderecosEmailInvalidos(const QString &Destinatarios);
 // every one is an address.
 QString TextoDestinatariosInvalidos(const QString &Destinatarios);
 
-// Queues the e-mail; raises ombrix::Erro (Banco) after rolling back: the mail and its
-// attachments are stored together or not at all. Answers the padded mail number. A
+// Queues the e-mail, as one watched wait (the limit and the end signal: a cut wait raises
+// Cancelado with its reason); raises ombrix::Erro (Banco) after rolling back: the mail and
+// its attachments are stored together or not at all. Answers the padded mail number. A
 // recipient that is no address refuses the e-mail (ombrix::Erro, Dados) before anything
 // is stored.
 QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email);

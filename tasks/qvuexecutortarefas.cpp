@@ -352,10 +352,12 @@ bool TBaseTarefasSQL::SuspendeTarefa(const TDadosAgenda &Tarefa)
 
 void TBaseTarefasSQL::GravaLogExecucao(const TLogConsulta &Log)
 {
-    ombrix::TransactionGuard transacao(m_conexao);
-    insereLog(Log);
-    if (transacao.aberta() && !transacao.commit())
-        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    vigiado(m_conexao, [&](const TEsperaBanco &) {
+        ombrix::TransactionGuard transacao(m_conexao);
+        insereLog(Log);
+        if (transacao.aberta() && !transacao.commit())
+            throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    });
 }
 
 void TBaseTarefasSQL::insereLog(const TLogConsulta &Log)
@@ -405,10 +407,12 @@ void TBaseTarefasSQL::RegistraInicio(const TExecucaoTarefa &E) { GravaLogExecuca
 void TBaseTarefasSQL::RegistraFim(const TExecucaoTarefa &E)
 {
     const auto pausa = m_sinal ? m_sinal->Pausa() : std::unique_lock<std::mutex>();
-    ombrix::TransactionGuard transacao(m_conexao);
-    removeInicio(E);
-    if (transacao.aberta() && !transacao.commit())
-        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    vigiado(m_conexao, [&](const TEsperaBanco &) {
+        ombrix::TransactionGuard transacao(m_conexao);
+        removeInicio(E);
+        if (transacao.aberta() && !transacao.commit())
+            throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    });
 }
 
 int TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E)

@@ -83,8 +83,10 @@ void InsereLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, c
 
 void GravaLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log)
 {
-    ombrix::TransactionGuard transacao(Conexao);
-    InsereLogConsulta(Conexao, Contexto, Log);
-    if (transacao.aberta() && !transacao.commit())
-        falha(Conexao.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
+    ombrix::vigiado(Conexao, [&](const TEsperaBanco &) {
+        ombrix::TransactionGuard transacao(Conexao);
+        InsereLogConsulta(Conexao, Contexto, Log);
+        if (transacao.aberta() && !transacao.commit())
+            falha(Conexao.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
+    });
 }

@@ -192,6 +192,9 @@ private slots:
                 QVERIFY(!q.exec(QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET")));
                 QVERIFY(espera.Interrompida());
                 QVERIFY2(espera.Motivo().contains(QStringLiteral("TEMPO_LIMITE_BANCO")), qPrintable(espera.Motivo()));
+                // Named as a lock on every server (MariaDB: a lock, or a silent server, where the
+                // account may not read its InnoDB transactions).
+                QVERIFY2(espera.Motivo().contains(QStringLiteral("bloqueado por outra sessão")), qPrintable(espera.Motivo()));
                 db.rollback();
             }
             // Nothing of it waits on the server any more.

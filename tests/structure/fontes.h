@@ -43,4 +43,24 @@ inline QString semComentarios(const QString &Texto)
     return QString(Texto).remove(comentarios);
 }
 
+// The code without comments and without the contents of its string and character
+// literals (a literal may hold a brace, a quote or a statement's text): each is blanked
+// in place, so positions stay those of the text.
+inline QString soCodigo(const QString &Texto)
+{
+    static const QRegularExpression partes(
+        QStringLiteral("//[^\\n]*|/\\*.*?\\*/|\"(\\\\.|[^\"\\\\\\n])*\"|'(\\\\.|[^'\\\\\\n])+'"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString r = Texto;
+    for (auto m = partes.globalMatch(Texto); m.hasNext();) {
+        const auto p = m.next();
+        const QChar aspa = p.captured(0).at(0);
+        const bool literal = aspa == QLatin1Char('"') || aspa == QLatin1Char('\'');
+        r.replace(p.capturedStart(), p.capturedLength(),
+                  literal ? aspa + QString(p.capturedLength() - 2, QLatin1Char(' ')) + aspa
+                          : QString(p.capturedLength(), QLatin1Char(' ')));
+    }
+    return r;
+}
+
 } // namespace estrutura

@@ -6,6 +6,8 @@
 // (constant texts with bound values: its writes, its logs, its settings). Fails on a file
 // that runs statements by the driver and is not listed, and on a listed file that no
 // longer does (the list says what is true).
+#include "tests/structure/fontes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -39,7 +41,6 @@ const QMap<QString, QString> &proprias()
         {QStringLiteral("output/qvuexporte.cpp"), QStringLiteral("the export of a result into a table the user names")},
         {QStringLiteral("output/qvuexpsac.cpp"), QStringLiteral("the SAC report's row")},
         {QStringLiteral("tasks/qvftaref.cpp"), QStringLiteral("the tasks' printers and branch")},
-        {QStringLiteral("tasks/qvuarquivoservidor.cpp"), QStringLiteral("the server archive's folder (OX_CFG)")},
         {QStringLiteral("tasks/qvuenviaemail.cpp"), QStringLiteral("the mail queue (OX_MAI, OX_ANX)")},
         {QStringLiteral("tasks/qvuexecutortarefas.cpp"), QStringLiteral("the task list (OX_TAR): its claims and runs")},
         {QStringLiteral("tasks/qvugravalogconsulta.cpp"), QStringLiteral("the query log (OX_HND)")},
@@ -78,21 +79,7 @@ TFontes leFontes()
     return r;
 }
 
-// The code without comments and without the contents of its string literals.
-QString soCodigo(const QString &Texto)
-{
-    static const QRegularExpression partes(QStringLiteral("//[^\\n]*|/\\*.*?\\*/|\"(\\\\.|[^\"\\\\\\n])*\""),
-                                           QRegularExpression::DotMatchesEverythingOption);
-    QString r = Texto;
-    for (auto m = partes.globalMatch(Texto); m.hasNext();) {
-        const auto p = m.next();
-        const bool literal = p.captured(0).startsWith(QLatin1Char('"'));
-        r.replace(p.capturedStart(), p.capturedLength(),
-                  literal ? QLatin1Char('"') + QString(p.capturedLength() - 2, QLatin1Char(' ')) + QLatin1Char('"')
-                          : QString(p.capturedLength(), QLatin1Char(' ')));
-    }
-    return r;
-}
+using estrutura::soCodigo;
 
 // The statements that a text runs through the driver: prepare or exec on a QSqlQuery (a
 // variable, a reference, a temporary) and the rows' helper execBound.

@@ -1517,10 +1517,10 @@ private slots:
             QString saida, erros;
             QCOMPARE(executaEXT(&saida, &erros, {}, &a), 1);
             QVERIFY2(saida.contains(interrompida), qPrintable(saida));
-            // A lock is named as one where the server tells it.
-            if (!a.Firebird)
-                QVERIFY2(saida.contains(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão")),
-                         qPrintable(saida));
+            // A lock is named as one where the server tells it (Firebird: a row of the
+            // trigger, a reserved table).
+            QVERIFY2(saida.contains(QStringLiteral("Um registro ou tabela está bloqueado por outra sessão")),
+                     qPrintable(saida));
             QVERIFY(defineLimite(a, 0));
         }
         if (reserva) {
@@ -1554,6 +1554,93 @@ private slots:
         QCOMPARE(conta(a.Db, relatorios()), 1);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0")), 1);
         QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+    }
+
+    // OX_CFG held locked by someone else (PostgreSQL LOCK TABLE; MariaDB LOCK TABLES, whose
+    // metadata lock holds every statement on the table) while a run files its report's
+    // attachment, which reads the public folder there. The task becomes due only once the
+    // lock is held (Dravik's login reads OX_CFG too). Past the limit the run ends, told as
+    // a failure that names the lock, its report not queued, nothing of it left waiting on
+    // the server; with a long limit, SIGTERM ends Dravik within seconds, the run told
+    // interrupted. Firebird's readers never wait on a writer: no row of its own.
+    void configuracaoPresaNoArquivamento_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<bool>("sinal");
+        for (const char *s : {"pg", "my"}) {
+            QTest::addRow("%s, limite", s) << QString::fromLatin1(s) << false;
+            QTest::addRow("%s, SIGTERM", s) << QString::fromLatin1(s) << true;
+        }
+    }
+    void configuracaoPresaNoArquivamento()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(bool, sinal);
+        Ambiente a;
+        QVariant seq;
+        const QString titulo = tituloUnico(QStringLiteral("Arquivo preso"));
+        QVERIFY(soATarefa(servidor, titulo, &a, &seq));
+        QVERIFY(comRelatorio(a, seq));
+        const QString ativa = QStringLiteral("UPDATE OX_TAR SET FLGEST = %1 WHERE SEQUEN = ") + seq.toString();
+        QVERIFY(executa(a.Db, ativa.arg(1)));
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+            defineLimite(a, 0);
+            soEstas(a.Db);
+        });
+        QVERIFY(defineLimite(a, sinal ? 600 : 5));
+        QVERIFY(iniciaConfigurado(dravik, &a));
+        QVERIFY(prende(a, a.MariaDB ? QStringLiteral("LOCK TABLES OX_CFG WRITE")
+                                    : QStringLiteral("LOCK TABLE OX_CFG IN ACCESS EXCLUSIVE MODE")));
+        QVERIFY(executa(a.Db, ativa.arg(0)));
+        const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
+        if (sinal) {
+            // Its reading of OX_CFG waits on the lock (not its query, which may take a second).
+            const QString naConfiguracao =
+                a.MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> "
+                                           "CONNECTION_ID() AND STATE LIKE 'Waiting for%lock%' AND INFO LIKE '%OX_CFG%'")
+                          : QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                                           "wait_event_type = 'Lock' AND query LIKE '%OX_CFG%'");
+            const bool presa = ombrix::test::esperaAte(
+                [&] { return conta(a.Db, inicios) == 1 && conta(a.Db, naConfiguracao) > 0; }, 180000);
+            if (!presa)
+                qInfo().noquote() << leArquivo(a.Log).right(3000);
+            QVERIFY(presa);
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+            qInfo("Dravik terminou %lld ms depois do SIGTERM", t.elapsed());
+            // Heard at once (a frozen wait took the whole limit).
+            QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+            const QString log = leArquivo(a.Log);
+            QVERIFY2(log.contains(QStringLiteral("Execução interrompida: a tarefa ") + titulo +
+                                  QStringLiteral(" começou em ")),
+                     qPrintable(log.right(3000)));
+            QVERIFY(log.contains(QStringLiteral("Espera no banco de dados interrompida: encerramento pedido pelo sistema.")));
+            QCOMPARE(dravik.exitCode(), 1);
+        } else {
+            QElapsedTimer t;
+            t.start();
+            const QString falha = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = 0 AND LOGCON LIKE '") + titulo +
+                                  QStringLiteral("%Erro ao salvar arquivo: %bloqueado por outra sess%'");
+            const bool terminou =
+                ombrix::test::esperaAte([&] { return conta(a.Db, falha) == 1 && conta(a.Db, inicios) == 0; }, 180000);
+            if (!terminou)
+                qInfo().noquote() << leArquivo(a.Log).right(3000);
+            QVERIFY(terminou);
+            qInfo("execução terminada %lld ms depois de devida", t.elapsed());
+            QCOMPARE(dravik.state(), QProcess::Running);
+        }
+        // Nothing of Dravik's waits on the lock, still held; the report was not queued.
+        QCOMPARE(esperandoTrava(a), 0);
+        QCOMPARE(conta(a.Db, relatorios()), 0);
+        if (!sinal) {
+            QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+            QCOMPARE(dravik.exitCode(), 1);
+        }
     }
 
     // A claim that the database refuses (a trigger, the right to update taken away, a
@@ -1671,12 +1758,11 @@ private slots:
         QCOMPARE(executaEXT(&saida, &erros, {}, &a), 1);
         QVERIFY2(erros.contains(QStringLiteral("Não foi possível reservar a tarefa Travada para a execução: ")),
                  qPrintable(saida));
-        // A row's lock is named where the server tells it to this account (PostgreSQL); where
-        // the account may not see it (MariaDB without the right to read its InnoDB
-        // transactions), the message names both a lock and a silent server.
-        QVERIFY2(erros.contains(a.Firebird ? QStringLiteral("O banco de dados não respondeu em 5 s (limite "
-                                                            "TEMPO_LIMITE_BANCO da configuração)")
-                                : a.MariaDB ? QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do "
+        // A row's lock is named where the server tells it to this account (PostgreSQL;
+        // Firebird, by the record waits of the statement); where the account may not see it
+        // (MariaDB without the right to read its InnoDB transactions), the message names
+        // both a lock and a silent server.
+        QVERIFY2(erros.contains(a.MariaDB ? QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do "
                                                              "banco de dados, ou o banco de dados não respondeu, há mais "
                                                              "de 5 s")
                                             : QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do "
