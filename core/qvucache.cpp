@@ -54,29 +54,19 @@ QString textoValor(const Dataset &d, int linha, const QString &campo)
 // A statement of the cache on the server, watched: within Limite seconds (0: the
 // program's limit, TEMPO_LIMITE_BANCO), and cut at once by the end signal, after which no
 // statement starts. The limit's or the signal's cut fails the statement with its reason.
-template <typename F>
-void vigiada(TQueryServidor &Consulta, F &&Roda, int Limite = 0)
+ombrix::TModoVigiado vigia(int Limite = 0)
 {
-    if (ombrix::EncerramentoPorSinalPedido())
-        throw ombrix::Erro(QStringLiteral("O programa foi encerrado antes do fim do trabalho."), ombrix::TipoErro::Cancelado);
-    TEsperaBanco espera(Consulta.Conexao(), TEsperaBanco::Tipo::Comando, Limite);
-    try {
-        Roda();
-    } catch (const ombrix::Erro &e) {
-        if (espera.Interrompida())
-            throw ombrix::Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), ombrix::TipoErro::Cancelado);
-        throw;
-    }
+    return {Limite, QStringLiteral("O programa foi encerrado antes do fim do trabalho.")};
 }
 
 void abreVigiada(TQueryServidor &Consulta, int Limite = 0)
 {
-    vigiada(Consulta, [&] { Consulta.Abre(); }, Limite);
+    ombrix::vigiado(Consulta.Conexao(), [&] { Consulta.Abre(); }, vigia(Limite));
 }
 
 void execVigiada(TQueryServidor &Consulta)
 {
-    vigiada(Consulta, [&] { Consulta.ExecSQL(); });
+    ombrix::vigiado(Consulta.Conexao(), [&] { Consulta.ExecSQL(); }, vigia());
 }
 
 // A whole dictionary table is copied in one statement: room for a large one.

@@ -37,6 +37,7 @@
 // no stop reaches a later statement of the connection.
 #include "core/qvusessaotextos.h"
 #include "platform/erro.h"
+#include "platform/sinais.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -44,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 class QObject;
@@ -143,19 +145,44 @@ bool AbraConexaoVigiada(QSqlDatabase &Conexao, TCodigoDialeto Dialeto, QSqlError
 // end signal), not a refusal of the server.
 bool EsperaInterrompida(const QSqlError &Erro);
 
-// Runs Passos (given the wait) under a watched wait on Conexao: a row that someone else
-// holds locked is waited for within the limit, and not past the program's end. A failure
-// of a wait that the watcher cut is told with its reason before the server's error.
 namespace ombrix {
-template <typename F>
-auto vigiado(const QSqlDatabase &Conexao, F &&Passos)
+// How a watched run (vigiado) goes besides its steps.
+struct TModoVigiado {
+    // Seconds of the wait (0: LimiteEsperaBanco(); TEsperaBanco::SoSinal: none).
+    int Limite = 0;
+    // When given: once the end signal came no step starts, and the run fails with this text.
+    QString SeEncerrado;
+};
+
+// The error of a run that the watcher cut: the wait's reason before the step's error (the
+// text of SeEncerrado alone when no step started), as a cancel.
+struct ErroVigiado {
+    Erro operator()(const QString &Motivo, const Erro *Passo) const
+    {
+        return Erro(Passo ? Motivo + QLatin1Char(' ') + Passo->mensagem() : Motivo, TipoErro::Cancelado);
+    }
+};
+
+// Runs Passos (given the wait, or nothing) under a watched wait on Conexao, as Modo says: a
+// row that someone else holds locked is waited for within the limit, and not past the
+// program's end. A step's failure (an ombrix::Erro) on a wait that the watcher cut is told
+// as Falha tells it (given the reason and the failure, or SeEncerrado and none): the error
+// it answers is thrown as its own class, so a caller that catches its own errors keeps
+// catching them. Any other failure goes on as it came. Answers what Passos answers.
+template <typename F, typename G = ErroVigiado>
+auto vigiado(const QSqlDatabase &Conexao, F &&Passos, const TModoVigiado &Modo = {}, G &&Falha = {})
 {
-    TEsperaBanco espera(Conexao);
+    if (!Modo.SeEncerrado.isEmpty() && EncerramentoPorSinalPedido())
+        throw Falha(Modo.SeEncerrado, static_cast<const Erro *>(nullptr));
+    TEsperaBanco espera(Conexao, TEsperaBanco::Tipo::Comando, Modo.Limite);
     try {
-        return Passos(std::as_const(espera));
-    } catch (const ombrix::Erro &e) {
+        if constexpr (std::is_invocable_v<F &, const TEsperaBanco &>)
+            return Passos(std::as_const(espera));
+        else
+            return Passos();
+    } catch (const Erro &e) {
         if (espera.Interrompida())
-            throw ombrix::Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), ombrix::TipoErro::Cancelado);
+            throw Falha(espera.Motivo(), &e);
         throw;
     }
 }

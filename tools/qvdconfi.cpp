@@ -4,7 +4,6 @@
 #include "core/qvuesperabanco.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
-#include "platform/sinais.h"
 #include "tools/qvusenha.h"
 
 #include <QSqlError>
@@ -58,10 +57,8 @@ ombrix::dataset::CachedRows::Statements bloqueia(ombrix::dataset::CachedRows::St
 template <typename F>
 void vigiaPasso(const QSqlDatabase &db, F &&Passo)
 {
-    if (ombrix::EncerramentoPorSinalPedido())
-        throw ombrix::Erro(QStringLiteral("O programa foi encerrado antes do fim da gravação. Nada foi gravado."),
-                           ombrix::TipoErro::Cancelado);
-    ombrix::vigiado(db, [&](const TEsperaBanco &) { Passo(); });
+    ombrix::vigiado(db, [&] { Passo(); },
+                    {.SeEncerrado = QStringLiteral("O programa foi encerrado antes do fim da gravação. Nada foi gravado.")});
 }
 
 // A bound text in a SELECT list: the servers must know its type there.

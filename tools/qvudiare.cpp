@@ -16,14 +16,7 @@ const QString FIM = QStringLiteral(" \r\n");
 // with the server's message.
 void executa(ombrix::dataset::Dataset &d, QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
-    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, 60);
-    try {
-        ombrix::dataset::openQuery(d, db, sql, valores);
-    } catch (const ombrix::Erro &e) {
-        if (espera.Interrompida())
-            throw ombrix::Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), ombrix::TipoErro::Cancelado);
-        throw;
-    }
+    ombrix::vigiado(db, [&] { ombrix::dataset::openQuery(d, db, sql, valores); }, {.Limite = 60, .SeEncerrado = {}});
 }
 
 // A dictionary query: its rows, each as the values of the named columns. Throws on error.

@@ -54,24 +54,20 @@ void executa(QSqlQuery &q, const QString &sql, const QVariantList &valores = {})
         throw TFalhaSql(textoErro(q.lastError()));
 }
 
+const QString kEncerrado = QStringLiteral("O programa foi encerrado antes do fim do trabalho.");
+
 // The statements on the server are watched (core/qvuesperabanco.h): each has the program's
-// time limit on its waits and ends at once on the system's end signal, cancelled on the
-// server; the run then stops as on any failed statement, its open transaction rolled back.
-// Once the end was asked no further statement starts. Limite: seconds (0: the program's).
-template <typename F>
-auto vigiado(QSqlDatabase db, F &&f, int Limite = 0)
+// time limit on its waits (Limite: seconds; 0: the program's) and ends at once on the
+// system's end signal, cancelled on the server; the run then stops as on any failed
+// statement, its open transaction rolled back. Once the end was asked no further statement
+// starts.
+ombrix::TModoVigiado vigia(int Limite = 0)
 {
-    if (ombrix::EncerramentoPorSinalPedido())
-        throw TFalhaSql(QStringLiteral("O programa foi encerrado antes do fim do trabalho."));
-    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, Limite);
-    try {
-        return f();
-    } catch (const ombrix::Erro &) {
-        if (espera.Interrompida())
-            throw TFalhaSql(espera.Motivo());
-        throw;
-    }
+    return {Limite, kEncerrado};
 }
+
+// A statement cut by the watcher fails with the watcher's reason.
+TFalhaSql falhaVigiada(const QString &Motivo, const ombrix::Erro *) { return TFalhaSql(Motivo); }
 
 // A statement on the server (watched) or on an exchange file.
 void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
@@ -80,7 +76,7 @@ void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = 
     if (db.driverName() == QLatin1String("QSQLITE"))
         executa(q, sql, valores);
     else
-        vigiado(db, [&] { executa(q, sql, valores); });
+        ombrix::vigiado(db, [&] { executa(q, sql, valores); }, vigia(), falhaVigiada);
 }
 
 // A statement on the server whose failure the caller handles (watched); false, without
@@ -96,16 +92,19 @@ bool consulta(QSqlDatabase db, QSqlQuery &q, const QString &sql)
 // Commits the open transaction of the server (watched).
 void confirma(QSqlDatabase db)
 {
-    vigiado(db, [&] {
-        if (!db.commit())
-            throw TFalhaSql(textoErro(db.lastError()));
-    });
+    ombrix::vigiado(
+        db,
+        [&] {
+            if (!db.commit())
+                throw TFalhaSql(textoErro(db.lastError()));
+        },
+        vigia(), falhaVigiada);
 }
 
 // A statement on the server whose rows the caller reads (watched).
 void executa(QSqlDatabase db, QSqlQuery &q, const QString &sql)
 {
-    vigiado(db, [&] { executa(q, sql); });
+    ombrix::vigiado(db, [&] { executa(q, sql); }, vigia(), falhaVigiada);
 }
 
 // The SQLite column type for a server column.
@@ -216,7 +215,7 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
         throw TFalhaSql(textoErro(ins.lastError()));
     // The rows come while they are read (Firebird): the reading is watched as a whole, with
     // room for a large table.
-    vigiado(
+    ombrix::vigiado(
         origem,
         [&] {
             while (q.next()) {
@@ -228,7 +227,7 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
             if (q.lastError().isValid())
                 throw TFalhaSql(textoErro(q.lastError()));
         },
-        10 * LimiteEsperaBanco());
+        vigia(10 * LimiteEsperaBanco()), falhaVigiada);
     // The blank codes of the domains stay a blank: an empty text (a server that trims its
     // fixed-width texts gives one) would be left out on the way back and read as null.
     if (tabela == QLatin1String("OX_DOM")) {
@@ -381,7 +380,7 @@ void preenchaConjunto(const TTabela &Tabela, ombrix::dataset::Dataset &Dados)
     for (const QVariantList &l : Tabela.linhas) {
         // a large table is not copied past the end signal
         if (++n % 4096 == 0 && ombrix::EncerramentoPorSinalPedido())
-            throw TFalhaSql(QStringLiteral("O programa foi encerrado antes do fim do trabalho."));
+            throw TFalhaSql(kEncerrado);
         Dados.appendRow(l);
     }
     Dados.open();
@@ -857,7 +856,9 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 Conexao.transaction();
                 emTransacao = true;
                 // Row by row: room for a large table.
-                vigiado(Conexao, [&] { ExecuteExporteParaBD(dados, alvo, Conexao, &colunas); }, 10 * LimiteEsperaBanco());
+                ombrix::vigiado(
+                    Conexao, [&] { ExecuteExporteParaBD(dados, alvo, Conexao, &colunas); },
+                    vigia(10 * LimiteEsperaBanco()), falhaVigiada);
             } catch (const ombrix::Erro &e) {
                 throw TFalhaSql(e.mensagem());
             }

@@ -6,7 +6,11 @@
 //   (PostgreSQL, MariaDB, Firebird), nothing is left waiting there, and the connection
 //   stays usable;
 // - a server that falls silent in the middle of a statement: the caller is back about a
-//   second after the limit, not held by the stop's own connection.
+//   second after the limit, not held by the stop's own connection;
+// - a caller's steps under the one watch routine (ombrix::vigiado) with a limit of their
+//   own: the limit cuts the step that waits on a locked row, and the failure is told as the
+//   caller asks (its own class of error, or a cancel with the reason before the server's
+//   error); a failure of a wait not cut goes on as it came.
 #include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvusessao.h"
@@ -22,6 +26,13 @@
 #include <QtTest>
 
 using ombrix::test::Server;
+
+namespace {
+// A caller's own class of error (the tools' failed statement, say).
+struct TErroProprio : ombrix::Erro {
+    explicit TErroProprio(const QString &Mensagem) : Erro(Mensagem, ombrix::TipoErro::Banco) {}
+};
+} // namespace
 
 class TstEsperaBanco : public QObject
 {
@@ -206,6 +217,106 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("vigiada"));
+    }
+
+    void passosVigiados_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        QTest::addColumn<bool>("erroProprio");
+        for (Server s : ombrix::test::allServers()) {
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(", a cancel"))) << s << false;
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(", the caller's error"))) << s << true;
+        }
+    }
+    void passosVigiados()
+    {
+        QFETCH(Server, servidor);
+        QFETCH(bool, erroProprio);
+        OMBRIX_SERVER_OR_SKIP(servidor);
+        ombrix::test::Trava trava(servidor, QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET"));
+        QVERIFY2(trava.erro().isEmpty(), qPrintable(trava.erro()));
+
+        const auto p = ombrix::test::serverParams(servidor);
+        QSqlError erro;
+        QVERIFY2(AbreConexaoBanco(QStringLiteral("passos"), ombrix::test::dialectCode(servidor),
+                                  TEnderecoBanco{p.host, p.port, p.database}, p.user, p.password, &erro),
+                 qPrintable(erro.text()));
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("passos"), false);
+            // The program's limit stays far above the steps' own.
+            DefineLimiteEsperaBanco(120);
+            QString motivo, doServidor;
+            const auto passo = [&](const TEsperaBanco &Espera) {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET"))) {
+                    motivo = Espera.Motivo();
+                    doServidor = q.lastError().text().trimmed();
+                    throw ombrix::Erro(doServidor, ombrix::TipoErro::Banco);
+                }
+            };
+            int falhas = 0;
+            const auto falha = [&](const QString &Motivo, const ombrix::Erro *Passo) {
+                ++falhas;
+                return TErroProprio(Passo ? Motivo : QStringLiteral("sem passo"));
+            };
+            QVERIFY(db.transaction());
+            QElapsedTimer relogio;
+            relogio.start();
+            QString mensagem;
+            ombrix::TipoErro tipo = ombrix::TipoErro::Geral;
+            bool proprio = false;
+            try {
+                if (erroProprio)
+                    ombrix::vigiado(db, passo, {.Limite = 2, .SeEncerrado = {}}, falha);
+                else
+                    ombrix::vigiado(db, passo, {.Limite = 2, .SeEncerrado = {}});
+            } catch (const TErroProprio &e) {
+                proprio = true;
+                mensagem = e.mensagem();
+                tipo = e.tipo();
+            } catch (const ombrix::Erro &e) {
+                mensagem = e.mensagem();
+                tipo = e.tipo();
+            }
+            const qint64 ms = relogio.elapsed();
+            db.rollback();
+            QVERIFY2(!mensagem.isEmpty(), "the step did not fail");
+            // Cut by the steps' own limit, not the program's.
+            QVERIFY2(ms >= 2000 && ms < 20000, qPrintable(QString::number(ms)));
+            QVERIFY2(motivo.contains(QStringLiteral(" 2 s (limite TEMPO_LIMITE_BANCO")), qPrintable(motivo));
+            QCOMPARE(proprio, erroProprio);
+            if (erroProprio) {
+                QCOMPARE(mensagem, motivo);
+                QCOMPARE(tipo, ombrix::TipoErro::Banco);
+                QCOMPARE(falhas, 1);
+            } else {
+                QCOMPARE(mensagem, motivo + QLatin1Char(' ') + doServidor);
+                QCOMPARE(tipo, ombrix::TipoErro::Cancelado);
+            }
+            // Nothing of the session waits on the server any more (other sessions of the
+            // account may run at the same time).
+            const QString sessao = IdSessaoMarcada(db);
+            QVERIFY(!sessao.isEmpty());
+            QCOMPARE(trava.esperando(sessao), 0);
+            trava.solta();
+
+            // A failure of a wait that was not cut is the step's own, whoever tells the cut ones.
+            try {
+                ombrix::vigiado(db, [] { throw ombrix::Erro(QStringLiteral("do passo"), ombrix::TipoErro::Dados); },
+                                {.Limite = 2, .SeEncerrado = {}}, falha);
+                QFAIL("the step did not fail");
+            } catch (const TErroProprio &) {
+                QFAIL("a failure not cut was told as a cut one");
+            } catch (const ombrix::Erro &e) {
+                QCOMPARE(e.mensagem(), QStringLiteral("do passo"));
+                QCOMPARE(e.tipo(), ombrix::TipoErro::Dados);
+            }
+            QCOMPARE(falhas, erroProprio ? 1 : 0);
+            // What the steps answer is the run's answer.
+            QCOMPARE(ombrix::vigiado(db, [] { return 7; }), 7);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("passos"));
     }
 
 private:

@@ -1,9 +1,13 @@
 // A server session has one home (core/qvuesperabanco.h): one routine opens a connection to
-// a server, and no unit of the session family is part of an include cycle. Fails on a
-// second opener (a watched opening elsewhere, a connection opened by hand: a variable, a
-// member of the class's header, a function's answer, one made in place, with or without
-// a user and password; a connection fetched open), and on a cycle through the family. A
-// local table file (SQLite) is no server: the connection opened, not the file, says so.
+// a server, one routine watches a caller's steps (ombrix::vigiado), and no unit of the
+// session family is part of an include cycle. Fails on a second opener (a watched opening
+// elsewhere, a connection opened by hand: a variable, a member of the class's header, a
+// function's answer, one made in place, with or without a user and password; a connection
+// fetched open), on a second watch routine (a function or lambda that makes a watched wait
+// and runs a function its caller gave inside it, or any definition named vigiado), and on
+// a cycle through the family. A local table file (SQLite) is no server: the connection
+// opened, not the file, says so. A wait of a function's own around its own statements is
+// no routine.
 #include "tests/structure/fontes.h"
 
 #include <QMap>
@@ -162,6 +166,125 @@ QStringList aberturasForaDaFamilia(const TFontes &Fontes)
     return erros;
 }
 
+// The code of a text: no comments, and its string and character literals emptied (a brace
+// or a name inside one is no code).
+QString soCodigo(const QString &Texto)
+{
+    static const QRegularExpression literal(QStringLiteral("\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)*'"));
+    return semComentarios(QString(Texto).replace(literal, QStringLiteral("\"\"")));
+}
+
+// A function or lambda defined in a code text: its name ("]" for a lambda), the names of
+// its parameters, its body.
+struct TDefinicao {
+    QString Nome;
+    QStringList Parametros;
+    QString Corpo;
+};
+
+// The names in a parameter list: the last name of each parameter, before its default (a
+// function pointer's own name).
+QStringList nomesDeParametros(const QString &Lista)
+{
+    QStringList partes;
+    int nivel = 0;
+    QString atual;
+    for (const QChar c : Lista) {
+        if (c == QLatin1Char('(') || c == QLatin1Char('<') || c == QLatin1Char('[') || c == QLatin1Char('{'))
+            ++nivel;
+        else if (c == QLatin1Char(')') || c == QLatin1Char('>') || c == QLatin1Char(']') || c == QLatin1Char('}'))
+            --nivel;
+        if (c == QLatin1Char(',') && nivel == 0) {
+            partes << atual;
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    partes << atual;
+    static const QRegularExpression ponteiro(QStringLiteral("\\(\\s*[*&]\\s*(\\w+)\\s*\\)\\s*\\("));
+    static const QRegularExpression ultimo(QStringLiteral("(\\w+)\\W*$"));
+    QStringList r;
+    for (const QString &p : std::as_const(partes)) {
+        if (const auto m = ponteiro.match(p); m.hasMatch()) {
+            r << m.captured(1);
+            continue;
+        }
+        const QString semPadrao = p.section(QLatin1Char('='), 0, 0);
+        if (const auto m = ultimo.match(semPadrao); m.hasMatch() && m.captured(1) != QLatin1String("void"))
+            r << m.captured(1);
+    }
+    return r;
+}
+
+// The functions and lambdas defined in a code text (those nested in another too).
+QList<TDefinicao> definicoes(const QString &Codigo)
+{
+    static const QRegularExpression cabeca(
+        QStringLiteral("(operator\\s*\\(\\s*\\)|\\w+|\\])\\s*\\(((?:[^(){};]|\\{[^{};]*\\}|\\((?:[^()]|\\([^()]*\\))*\\))*)\\)"
+                       "\\s*(?:(?:const|noexcept|mutable|override|final)\\b\\s*)*(?:->[^{};=]+)?\\{"));
+    static const QSet<QString> controle = {QStringLiteral("if"), QStringLiteral("for"), QStringLiteral("while"),
+                                           QStringLiteral("switch"), QStringLiteral("catch"), QStringLiteral("return")};
+    QList<TDefinicao> r;
+    for (auto m = cabeca.globalMatch(Codigo); m.hasNext();) {
+        const auto x = m.next();
+        if (controle.contains(x.captured(1)))
+            continue;
+        qsizetype fim = x.capturedEnd();
+        for (int nivel = 1; fim < Codigo.size() && nivel > 0; ++fim) {
+            if (Codigo.at(fim) == QLatin1Char('{'))
+                ++nivel;
+            else if (Codigo.at(fim) == QLatin1Char('}'))
+                --nivel;
+        }
+        r.append({x.captured(1), nomesDeParametros(x.captured(2)), Codigo.mid(x.capturedEnd(), fim - x.capturedEnd())});
+    }
+    return r;
+}
+
+// The second watch routines: outside the watcher's home, a definition named vigiado (a
+// function, a lambda, a macro), or a function or lambda that makes a watched wait (a
+// TEsperaBanco on its stack, in an optional or on the heap) and, after it, calls one of its
+// own parameters: a function its caller gave, run inside the wait. ombrix::vigiado is the
+// one routine; a caller passes its steps to it.
+QStringList vigiasForaDaFamilia(const TFontes &Fontes)
+{
+    static const QRegularExpression espera(
+        QStringLiteral("\\bTEsperaBanco\\s*(?:\\w+\\s*)?[({]|<\\s*TEsperaBanco\\s*>|\\bnew\\s+TEsperaBanco\\b"));
+    static const QRegularExpression outroNome(
+        QStringLiteral("\\bvigiado\\s*=\\s*\\[|#\\s*define\\s+vigiado\\b|\\bfunction\\s*<[^;]*>\\s*vigiado\\b"));
+    QStringList erros;
+    for (auto it = Fontes.cbegin(); it != Fontes.cend(); ++it) {
+        if (daAbertura(Fontes, it.key()))
+            continue;
+        const QString codigo = soCodigo(it.value());
+        if (outroNome.match(codigo).hasMatch())
+            erros << it.key() + QStringLiteral(": defines a vigiado of its own (ombrix::vigiado watches)");
+        for (const TDefinicao &d : definicoes(codigo)) {
+            if (d.Nome == QLatin1String("vigiado")) {
+                erros << it.key() + QStringLiteral(": defines a vigiado of its own (ombrix::vigiado watches)");
+                continue;
+            }
+            const auto feita = espera.match(d.Corpo);
+            if (!feita.hasMatch())
+                continue;
+            const QString depois = d.Corpo.mid(feita.capturedStart());
+            for (const QString &p : d.Parametros) {
+                const QRegularExpression chamada(
+                    QStringLiteral("(?<![\\w.])(?<!->)(?<!::)%1\\s*(?:\\)\\s*)?\\(|\\binvoke\\s*\\(\\s*(?:[\\w:]*forward\\s*<[^>]*>\\s*\\(\\s*)?%1\\b")
+                        .arg(QRegularExpression::escape(p)));
+                if (chamada.match(depois).hasMatch()) {
+                    erros << it.key() + QStringLiteral(": ") + (d.Nome == QLatin1String("]") ? QStringLiteral("a lambda") : d.Nome) +
+                                 QStringLiteral(" runs its caller's ") + p +
+                                 QStringLiteral(" inside a wait of its own (ombrix::vigiado watches)");
+                    break;
+                }
+            }
+        }
+    }
+    return erros;
+}
+
 // The include cycles (strongly connected units) that hold a unit of the family.
 QStringList ciclosDaFamilia(const TFontes &Fontes)
 {
@@ -231,6 +354,12 @@ private slots:
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
     }
 
+    void umaVigia()
+    {
+        const QStringList erros = vigiasForaDaFamilia(m_fontes);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+
     void semCicloNaFamilia()
     {
         const QStringList erros = ciclosDaFamilia(m_fontes);
@@ -290,6 +419,105 @@ private slots:
         f.insert(QStringLiteral("tasks/qvuplantada.cpp"),
                  QStringLiteral("#include \"tasks/qvuplantada.h\"\nvoid T::f() { AbraConexaoVigiada(m_db, d, &e); }"));
         QVERIFY(aberturasForaDaFamilia(f).isEmpty());
+    }
+
+    // A second watch routine is refused; a wait around a function's own statements, and a
+    // caller's steps given to the one routine, pass.
+    void vigiaPlantada_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("recusa");
+        const QString ferramenta = QStringLiteral("tools/qvuplantada.cpp");
+        const QString propria = QStringLiteral("template <typename F>\nauto vigiado(QSqlDatabase db, F &&f, int Limite = 0)\n{\n"
+                                               "    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, Limite);\n"
+                                               "    try {\n        return f();\n    } catch (const ombrix::Erro &) {\n"
+                                               "        if (espera.Interrompida())\n            throw TFalhaSql(espera.Motivo());\n"
+                                               "        throw;\n    }\n}");
+        QTest::newRow("a vigiado of its own") << ferramenta << propria << true;
+        QTest::newRow("in core, outside the home") << QStringLiteral("core/qvucache.cpp") << propria << true;
+        QTest::newRow("the home") << QStringLiteral("core/qvuesperabanco.h") << propria << false;
+        QTest::newRow("another name") << ferramenta
+                                      << QStringLiteral("template <typename F>\nvoid vigiada(TQueryServidor &c, F &&Roda)\n{\n"
+                                                        "    TEsperaBanco espera(c.Conexao());\n    Roda();\n}")
+                                      << true;
+        QTest::newRow("std::function") << ferramenta
+                                       << QStringLiteral("bool roda(QSqlDatabase db, const std::function<bool()> &Passo) {\n"
+                                                         "    TEsperaBanco e(db);\n    return Passo();\n}")
+                                       << true;
+        QTest::newRow("forwarded") << ferramenta
+                                   << QStringLiteral("template <class F> void w(const QSqlDatabase &db, F &&f) "
+                                                     "{ TEsperaBanco e{db}; std::forward<F>(f)(); }")
+                                   << true;
+        QTest::newRow("invoked") << ferramenta
+                                 << QStringLiteral("template <class F> auto w(QSqlDatabase db, F f) -> decltype(f()) "
+                                                   "{ TEsperaBanco e(db); return std::invoke(f); }")
+                                 << true;
+        QTest::newRow("generic lambda") << ferramenta
+                                        << QStringLiteral("void T::g() {\n    auto vigia = [&](auto &&Passo) { TEsperaBanco e(m_db); "
+                                                          "return Passo(); };\n    vigia([&] { q.exec(); });\n}")
+                                        << true;
+        QTest::newRow("optional wait") << ferramenta
+                                       << QStringLiteral("template <typename F> void w(QSqlDatabase db, F f) {\n"
+                                                         "    std::optional<TEsperaBanco> e;\n    e.emplace(db);\n    f();\n}")
+                                       << true;
+        QTest::newRow("function pointer") << ferramenta
+                                          << QStringLiteral("void w(QSqlDatabase db, void (*Passo)(int)) "
+                                                            "{ auto e = std::make_unique<TEsperaBanco>(db); Passo(1); }")
+                                          << true;
+        QTest::newRow("a functor") << ferramenta
+                                   << QStringLiteral("struct V {\n    QSqlDatabase db;\n    template <typename F> auto operator()(F &&f) const "
+                                                     "{ TEsperaBanco e(db); return f(); }\n};")
+                                   << true;
+        QTest::newRow("vigiado forwarding") << ferramenta
+                                            << QStringLiteral("template <typename F>\nauto vigiado(QSqlDatabase db, F &&f) "
+                                                              "{ return ombrix::vigiado(db, f); }")
+                                            << true;
+        QTest::newRow("vigiado, a lambda") << ferramenta
+                                           << QStringLiteral("auto vigiado = [&](auto &&f) { return ombrix::vigiado(db, f); };")
+                                           << true;
+        QTest::newRow("vigiado, a macro") << ferramenta << QStringLiteral("#define vigiado(db, f) ombrix::vigiado(db, f)") << true;
+        QTest::newRow("own statements") << ferramenta
+                                        << QStringLiteral("bool f(QSqlDatabase db, const QString &s) {\n    TEsperaBanco espera(db);\n"
+                                                          "    QSqlQuery q(db);\n    return q.exec(s);\n}")
+                                        << false;
+        QTest::newRow("own steps in a lambda") << ferramenta
+                                               << QStringLiteral("void f(QSqlDatabase db, int n) {\n    TEsperaBanco e(db, TEsperaBanco::Tipo::Comando, n);\n"
+                                                                 "    auto passo = [&] { q.exec(); };\n    passo();\n}")
+                                               << false;
+        QTest::newRow("a caller's function, no wait") << ferramenta
+                                                      << QStringLiteral("template <typename F> void cada(const QList<int> &l, F &&f) "
+                                                                        "{ for (int x : l) f(x); }")
+                                                      << false;
+        QTest::newRow("before the wait") << ferramenta
+                                         << QStringLiteral("template <typename F> void w(QSqlDatabase db, F &&Antes) {\n"
+                                                           "    Antes();\n    TEsperaBanco e(db);\n    q.exec();\n}")
+                                         << false;
+        QTest::newRow("the one routine") << ferramenta
+                                         << QStringLiteral("using ombrix::vigiado;\nvoid f(QSqlDatabase db) "
+                                                           "{ vigiado(db, [&](const TEsperaBanco &) { q.exec(); }); }")
+                                         << false;
+        QTest::newRow("steps given to it") << ferramenta
+                                           << QStringLiteral("template <typename F>\nvoid vigiaPasso(const QSqlDatabase &db, F &&Passo)\n{\n"
+                                                             "    ombrix::vigiado(db, [&] { Passo(); }, {.SeEncerrado = QStringLiteral(\"{\")});\n}")
+                                           << false;
+        QTest::newRow("a member call") << ferramenta
+                                       << QStringLiteral("void f(QSqlDatabase db, TQuery &q) { TEsperaBanco e(db); q.exec(); m.q(); }")
+                                       << false;
+        QTest::newRow("in a comment or a text")
+            << ferramenta
+            << QStringLiteral("// template <typename F> auto vigiado(QSqlDatabase db, F &&f) { TEsperaBanco e(db); f(); }\n"
+                              "const char *t = \"auto vigiado(F f) { TEsperaBanco e(db); f(); }\";")
+            << false;
+    }
+    void vigiaPlantada()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, texto);
+        QFETCH(bool, recusa);
+        const TFontes f{{arquivo, texto}};
+        const QStringList erros = vigiasForaDaFamilia(f);
+        QVERIFY2(erros.isEmpty() != recusa, qPrintable(erros.join(QLatin1Char('\n'))));
     }
 
     void cicloPlantado()
