@@ -159,7 +159,10 @@ struct TSemJanela {
 const QList<TSemJanela> &semJanela()
 {
     static const QList<TSemJanela> l = {
-        {"task runner", {QStringLiteral("tasks/qvuexecutortarefas.*")}},
+        {"task runner",
+         {QStringLiteral("tasks/qvuexecutortarefas.*"), QStringLiteral("tasks/qvuexecutortarefas_comum.h"),
+          QStringLiteral("tasks/qvubasetarefas.*"), QStringLiteral("tasks/qvuexecucaotarefa.*"),
+          QStringLiteral("tasks/qvuconclusaotarefa.*")}},
         {"analysis run", {QStringLiteral("formats/qvuexecanalise.*"), QStringLiteral("formats/qvupacoteanalise.*"),
                           QStringLiteral("core/qvusessaosemjanela.*")}},
         {"packer", {QStringLiteral("editions/empacota/*"), QStringLiteral("editions/workstation/empacota.*")}},

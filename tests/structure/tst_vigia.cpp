@@ -403,6 +403,7 @@ private slots:
     {
         m_fontes = estrutura::leFontes();
         QVERIFY(m_fontes.contains(QStringLiteral("tasks/qvuexecutortarefas.cpp")));
+        QVERIFY(m_fontes.contains(QStringLiteral("tasks/qvubasetarefas.cpp")));
         QVERIFY(m_fontes.contains(QStringLiteral("core/qvusalvaarqservidor.cpp")));
     }
 
