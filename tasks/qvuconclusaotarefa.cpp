@@ -222,20 +222,7 @@ bool TExecutorTarefas::concluiExecucao(TLogConsulta Log, int No)
                 // The queue refused the mails: each send is told failed with the reason
                 // (tree, run log, its filed attachments removed), the run ends without them,
                 // and the error address hears it by a mail of its own.
-                const QString texto = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
-                for (const TEmailPendente &p : std::as_const(m_pendentes)) {
-                    mensagem(No, texto, ImagemFalha);
-                    if (m_arvore.DefineImagem)
-                        m_arvore.DefineImagem(p.No, ImagemFalha);
-                }
-                if (m_pendentes.isEmpty())
-                    mensagem(No, texto, ImagemFalha);
-                const QString assunto = m_erroPendente          ? m_erroPendente->Assunto
-                                        : m_pendentes.isEmpty() ? QString()
-                                                                : QStringLiteral("Erro: ") + m_pendentes.first().Mensagem;
-                descartaPendentes();
-                m_causasErro << texto;
-                erroAParte.emplace(assunto, m_causasErro.join(QStringLiteral("\r\n")));
+                erroAParte.emplace(emailsRecusados(e, No));
                 // A failed run's row: no rows, no statement of its own.
                 Log.Mensagens = textoLog();
                 Log.Linhas = 0;
@@ -257,27 +244,14 @@ bool TExecutorTarefas::concluiExecucao(TLogConsulta Log, int No)
                 // The run-log row refused (a trigger, a constraint): the run ends without
                 // it, its report goes, and the failure is told in the tree and to the error
                 // address.
-                const QString texto =
-                    QStringLiteral("Erro ao gravar o registro da execução no banco de dados: ") + e.mensagem();
-                mensagem(No, texto, ImagemFalha);
-                if (erroAParte)
-                    erroAParte->second += QStringLiteral("\r\n") + texto;
-                else if (m_tarefa)
-                    emailErro(*m_tarefa, QStringLiteral("Erro: ") + m_tarefa->Titulo, texto);
+                registroRecusado(e, No, erroAParte);
                 comRegistro = false;
                 certo = false;
                 continue;
             }
             // The end could not be written: its start record stays, and the run is told
             // interrupted with this reason once the database takes it.
-            const QString texto = QStringLiteral("O fim da execução não pôde ser gravado no banco de dados: ") +
-                                  e.mensagem();
-            mensagem(No, texto, ImagemFalha);
-            descartaPendentes();
-            if (Pendentes) {
-                Pendentes->Motivos.insert(TextoProcessoExecucao(*m_execucao), TInterrupcao{texto, true});
-                Pendentes->Novas = true;
-            }
+            fimNaoGravado(e, No);
             return false;
         }
     }
@@ -288,4 +262,45 @@ bool TExecutorTarefas::concluiExecucao(TLogConsulta Log, int No)
         emailErro(*m_tarefa, erroAParte->first.isEmpty() ? QStringLiteral("Erro: ") + m_tarefa->Titulo : erroAParte->first,
                   erroAParte->second, true);
     return certo;
+}
+
+std::pair<QString, QString> TExecutorTarefas::emailsRecusados(const Erro &e, int No)
+{
+    const QString texto = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
+    for (const TEmailPendente &p : std::as_const(m_pendentes)) {
+        mensagem(No, texto, ImagemFalha);
+        if (m_arvore.DefineImagem)
+            m_arvore.DefineImagem(p.No, ImagemFalha);
+    }
+    if (m_pendentes.isEmpty())
+        mensagem(No, texto, ImagemFalha);
+    const QString assunto = m_erroPendente          ? m_erroPendente->Assunto
+                            : m_pendentes.isEmpty() ? QString()
+                                                    : QStringLiteral("Erro: ") + m_pendentes.first().Mensagem;
+    descartaPendentes();
+    m_causasErro << texto;
+    return {assunto, m_causasErro.join(QStringLiteral("\r\n"))};
+}
+
+void TExecutorTarefas::registroRecusado(const Erro &e, int No, std::optional<std::pair<QString, QString>> &erroAParte)
+{
+    const QString texto =
+        QStringLiteral("Erro ao gravar o registro da execução no banco de dados: ") + e.mensagem();
+    mensagem(No, texto, ImagemFalha);
+    if (erroAParte)
+        erroAParte->second += QStringLiteral("\r\n") + texto;
+    else if (m_tarefa)
+        emailErro(*m_tarefa, QStringLiteral("Erro: ") + m_tarefa->Titulo, texto);
+}
+
+void TExecutorTarefas::fimNaoGravado(const Erro &e, int No)
+{
+    const QString texto = QStringLiteral("O fim da execução não pôde ser gravado no banco de dados: ") +
+                          e.mensagem();
+    mensagem(No, texto, ImagemFalha);
+    descartaPendentes();
+    if (Pendentes) {
+        Pendentes->Motivos.insert(TextoProcessoExecucao(*m_execucao), TInterrupcao{texto, true});
+        Pendentes->Novas = true;
+    }
 }

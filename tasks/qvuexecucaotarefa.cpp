@@ -147,22 +147,8 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     m_mensagens.clear();
 
     const QString formato = CaminhoFormatoTarefa(Tarefa.PastaFormatos, Tarefa.NomCon);
-    // A name that leads to nothing is not found; one that leads to something other than a
-    // regular file (a pipe, a device, a folder) is refused by the reading below, which
-    // says what it is.
-    if (formato.isEmpty() || !QFileInfo::exists(formato)) {
-        const QString mostrado = formato.isEmpty() ? Tarefa.PastaFormatos + Tarefa.NomCon : formato;
-        return falhaTarefa(Tarefa, No,
-                           QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + mostrado +
-                               QStringLiteral("\" não foi encontrado!"));
-    }
-    // An analysis that cannot be read ends the task here: its actions would each fail (and
-    // warn) on their own, and its e-mail would go out with nothing attached.
-    if (const QString motivo = m_acoes.VerificaFormato ? m_acoes.VerificaFormato(formato) : QString();
-        !motivo.isEmpty())
-        return falhaTarefa(Tarefa, No,
-                           QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + formato +
-                               QStringLiteral("\" não pôde ser lido: ") + motivo);
+    if (const QString falha = formatoInvalido(Tarefa, formato); !falha.isEmpty())
+        return falhaTarefa(Tarefa, No, falha);
     const QString padrao = TituloPadraoTarefa(Tarefa.NomCon);
     const QString titulo = m_acoes.TituloFormato ? m_acoes.TituloFormato(formato, padrao) : padrao;
     if (Tarefa.Consulta || Tarefa.Decisor) {
@@ -180,12 +166,9 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
 
     bool registraLog = true, tudoCerto = true;
     const int passo = 100 / int(acoes.size());
-    QString aberto;
-    QStringList anexos;
-    // The file for the e-mail was not made, or was made but could not be filed or copied.
-    bool falhouSalvarEmail = false, falhouAnexar = false, cuboSemDimensoes = false;
-    // The attachments in hand were filed in the public folder (not copies under a link).
-    bool anexosArquivados = false;
+    TEstadoAcoes estado;
+    QStringList &anexos = estado.Anexos;
+    bool &anexosArquivados = estado.AnexosArquivados;
     for (size_t i = 0; i < acoes.size(); ++i) {
         const TTarefa &a = acoes[i];
         // Each action on a live connection: one that the server ended meanwhile (its idle
@@ -205,7 +188,6 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
         QStringList escritos;
         QString erro;
         bool avisado = false; // the error address already heard of this failure
-        auto falha = [&erro](const QString &m) { erro = m.isEmpty() ? QStringLiteral("Erro desconhecido.") : m; };
         // A message that several steps reported (a cancelled query told by each layer it
         // went through) stands once on the action's line.
         auto semRepeticoes = [](const QString &Texto) {
@@ -219,161 +201,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             }
             return vistas.isEmpty() ? Texto : vistas.join(QStringLiteral("\r\n"));
         };
-        try {
-            if (a.Acao != TAcaoTarefa::EnviarEmail && a.Formato != aberto) {
-                if (!m_acoes.AbreFormato)
-                    falha(indisponivel(QStringLiteral("A execução de formatos salvos")));
-                else if (m_acoes.AbreFormato(a.Formato, &erro)) {
-                    aberto = a.Formato;
-                    if (const QString aviso = m_acoes.AvisoFormato ? m_acoes.AvisoFormato() : QString();
-                        !aviso.isEmpty()) {
-                        m_mensagens << aviso;
-                        GravaLog(QStringLiteral("InicializaServer - ") + aviso, true, true);
-                        emailErro(Tarefa, PrefixoAviso + Tarefa.Titulo, aviso);
-                    }
-                } else
-                    falha(erro);
-            }
-            auto irPara = [&](TTipoPaginaTarefa p) {
-                if (!erro.isEmpty())
-                    return false;
-                GravaLog(QStringLiteral("InicializaServer - IrParaPagina ") + QString::number(int(p)));
-                if (!m_acoes.IrParaPagina) {
-                    falha(indisponivel(QStringLiteral("A página de destino da ação")));
-                    return false;
-                }
-                if (!m_acoes.IrParaPagina(p, &erro)) {
-                    falha(erro);
-                    return false;
-                }
-                return true;
-            };
-            if (erro.isEmpty()) {
-                switch (a.Acao) {
-                case TAcaoTarefa::Imprimir:
-                    if (irPara(a.TipoPagina)) {
-                        if (!m_acoes.Imprime)
-                            falha(indisponivel(QStringLiteral("A impressão")));
-                        else if (!m_acoes.Imprime(a.Destino, a.Copias, &erro))
-                            falha(erro);
-                    }
-                    break;
-                case TAcaoTarefa::Salvar:
-                case TAcaoTarefa::SalvarEmail: {
-                    const bool cubo = a.TipoPagina == TTipoPaginaTarefa::Cubo ||
-                                      a.TipoPagina == TTipoPaginaTarefa::RelatorioCubo;
-                    QStringList visoes;
-                    int passes = 1;
-                    if (cubo) {
-                        GravaLog(QStringLiteral("InicializaServer - Percorre todas as visões do cubo"));
-                        visoes = m_acoes.VisoesCubo ? m_acoes.VisoesCubo() : QStringList();
-                        passes = int(visoes.size());
-                        if (!passes) {
-                            falha(a.Acao == TAcaoTarefa::Salvar
-                                      ? QStringLiteral("Não foi possível realizar a gravação do arquivo, pois não "
-                                                       "existem dimensões posicionadas no Cubo.")
-                                      : QStringLiteral("Não foi possível realizar o envio do e-mail, pois não existem "
-                                                       "dimensões posicionadas no Cubo."));
-                            cuboSemDimensoes = a.Acao == TAcaoTarefa::SalvarEmail;
-                        }
-                    }
-                    const QString link = i + 1 < acoes.size() ? acoes[i + 1].Link : QString();
-                    for (int j = 0; j < passes && erro.isEmpty(); ++j) {
-                        if (a.TipoPagina == TTipoPaginaTarefa::RelatorioCubo && m_acoes.RestauraVisao &&
-                            !m_acoes.RestauraVisao(j, &erro)) {
-                            falha(erro);
-                            break;
-                        }
-                        if (!irPara(a.TipoPagina))
-                            break;
-                        GravaLog(QStringLiteral("InicializaServer - Ação Salvar e Salvar para E-Mail"));
-                        QStringList gerados;
-                        if (!m_acoes.Salva) {
-                            falha(indisponivel(QStringLiteral("A gravação de arquivos")));
-                            break;
-                        }
-                        // Names taken from the analysis (its title, the view names) never
-                        // lead the file out of the action's folder.
-                        const QString nome = ObtemNomeArquivoVisao(a, visoes, j);
-                        if (!a.Pasta.isEmpty() &&
-                            !ArquivoDentroDaPasta(nome + QLatin1Char('.') + a.Extensao, a.Pasta)) {
-                            falha(semArquivo(nome + QLatin1Char('.') + a.Extensao, a.Pasta));
-                            break;
-                        }
-                        if (!m_acoes.Salva(nome, a.Extensao, &gerados, &erro)) {
-                            falha(erro);
-                            break;
-                        }
-                        escritos << (gerados.isEmpty() ? QStringList{nome + QLatin1Char('.') + a.Extensao} : gerados);
-                        if (a.Acao == TAcaoTarefa::SalvarEmail) {
-                            try {
-                                anexosArquivados = !link.startsWith(QLatin1String("::LINK::"));
-                                salveArquivosEmail(a, link, gerados, visoes, j, anexos);
-                            } catch (const Erro &e) {
-                                falha(QStringLiteral("Erro ao salvar arquivo: ") + e.mensagem());
-                                falhouAnexar = true;
-                            }
-                        }
-                    }
-                    if (a.Acao == TAcaoTarefa::SalvarEmail)
-                        falhouSalvarEmail = !erro.isEmpty();
-                    break;
-                }
-                case TAcaoTarefa::EnviarEmail: {
-                    // A mail whose file could not be made is not sent (the error mail tells),
-                    // except a cube without dimensions, whose mail says so itself.
-                    if (falhouSalvarEmail && !cuboSemDimensoes) {
-                        falha(falhouAnexar
-                                  ? QStringLiteral("O e-mail não foi enviado porque o arquivo gerado não pôde ser "
-                                                   "anexado.")
-                                  : QStringLiteral("O e-mail não foi enviado porque o arquivo não foi gerado."));
-                        falhouSalvarEmail = falhouAnexar = false;
-                        avisado = true; // by the failed save for it
-                        break;
-                    }
-                    // Never the attachment body with nothing attached.
-                    if (!cuboSemDimensoes && !a.Link.startsWith(QLatin1String("::LINK::")) && anexos.isEmpty()) {
-                        falha(QStringLiteral("O e-mail não foi enviado porque nenhum arquivo foi anexado."));
-                        break;
-                    }
-                    GravaLog(QStringLiteral("InicializaServer - Ação Enviar E-Mail"));
-                    TEmailTarefa e;
-                    e.Arquivo = cuboSemDimensoes ? QString() : a.Arquivo;
-                    e.Destinatarios = a.Destino;
-                    e.Anexos = anexos;
-                    e.Link = a.Link;
-                    e.Assunto = a.Assunto;
-                    e.Remetente = a.Extensao;
-                    // A recipient that is no address refuses the mail at once. In a claimed
-                    // run the mail waits for the run's end, queued with its row.
-                    QString motivo = TextoDestinatariosInvalidos(e.Destinatarios);
-                    if (motivo.isEmpty() && m_execucao) {
-                        m_pendentes.append({e, noAcao, a.Mensagem});
-                    } else if (!motivo.isEmpty() || !m_base.EnfileiraEmail(e, &motivo)) {
-                        falha(QStringLiteral("Erro ao enviar Email: ") +
-                              (motivo.isEmpty() ? QStringLiteral("Erro desconhecido.") : motivo));
-                        // The files filed for a mail that was not queued go.
-                        if (!e.ModoLink())
-                            removeAnexos(anexos);
-                    }
-                    anexos.clear();
-                    anexosArquivados = false;
-                    falhouSalvarEmail = falhouAnexar = cuboSemDimensoes = false;
-                    break;
-                }
-                case TAcaoTarefa::ExportarSAC:
-                    if (irPara(TTipoPaginaTarefa::Grade)) {
-                        if (!m_acoes.ExportaSAC)
-                            falha(indisponivel(QStringLiteral("A exportação para o SAC")));
-                        else if (!m_acoes.ExportaSAC(&erro))
-                            falha(erro);
-                    }
-                    break;
-                }
-            }
-        } catch (const std::exception &e) {
-            falha(QString::fromUtf8(e.what()));
-        }
+        executaAcao(Tarefa, acoes, i, noAcao, estado, erro, escritos, avisado);
         const QString anunciado = QStringLiteral(" Para arquivo: ");
         if (const qsizetype p = a.Mensagem.lastIndexOf(anunciado);
             p >= 0 && !escritos.isEmpty() && escritos != QStringList{a.Destino + QLatin1Char('.') + a.Extensao}) {
@@ -443,6 +271,206 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     if (!registraLog || !log.DataHora.isValid())
         log.Nome = QFileInfo(formato).fileName();
     return gravaLog(log, No) && tudoCerto;
+}
+
+QString TExecutorTarefas::formatoInvalido(const TDadosAgenda &Tarefa, const QString &formato) const
+{
+    // A name that leads to nothing is not found; one that leads to something other than a
+    // regular file (a pipe, a device, a folder) is refused by the reading below, which
+    // says what it is.
+    if (formato.isEmpty() || !QFileInfo::exists(formato)) {
+        const QString mostrado = formato.isEmpty() ? Tarefa.PastaFormatos + Tarefa.NomCon : formato;
+        return QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + mostrado +
+               QStringLiteral("\" não foi encontrado!");
+    }
+    // An analysis that cannot be read ends the task here: its actions would each fail (and
+    // warn) on their own, and its e-mail would go out with nothing attached.
+    if (const QString motivo = m_acoes.VerificaFormato ? m_acoes.VerificaFormato(formato) : QString();
+        !motivo.isEmpty())
+        return QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + formato +
+               QStringLiteral("\" não pôde ser lido: ") + motivo;
+    return {};
+}
+
+void TExecutorTarefas::executaAcao(const TDadosAgenda &Tarefa, const std::vector<TTarefa> &acoes, size_t i, int noAcao,
+                                   TEstadoAcoes &estado, QString &erro, QStringList &escritos, bool &avisado)
+{
+    const TTarefa &a = acoes[i];
+    QString &aberto = estado.Aberto;
+    auto falha = [&erro](const QString &m) { erro = m.isEmpty() ? QStringLiteral("Erro desconhecido.") : m; };
+    try {
+        if (a.Acao != TAcaoTarefa::EnviarEmail && a.Formato != aberto) {
+            if (!m_acoes.AbreFormato)
+                falha(indisponivel(QStringLiteral("A execução de formatos salvos")));
+            else if (m_acoes.AbreFormato(a.Formato, &erro)) {
+                aberto = a.Formato;
+                if (const QString aviso = m_acoes.AvisoFormato ? m_acoes.AvisoFormato() : QString();
+                    !aviso.isEmpty()) {
+                    m_mensagens << aviso;
+                    GravaLog(QStringLiteral("InicializaServer - ") + aviso, true, true);
+                    emailErro(Tarefa, PrefixoAviso + Tarefa.Titulo, aviso);
+                }
+            } else
+                falha(erro);
+        }
+        auto irPara = [&](TTipoPaginaTarefa p) {
+            if (!erro.isEmpty())
+                return false;
+            GravaLog(QStringLiteral("InicializaServer - IrParaPagina ") + QString::number(int(p)));
+            if (!m_acoes.IrParaPagina) {
+                falha(indisponivel(QStringLiteral("A página de destino da ação")));
+                return false;
+            }
+            if (!m_acoes.IrParaPagina(p, &erro)) {
+                falha(erro);
+                return false;
+            }
+            return true;
+        };
+        if (erro.isEmpty()) {
+            switch (a.Acao) {
+            case TAcaoTarefa::Imprimir:
+                if (irPara(a.TipoPagina)) {
+                    if (!m_acoes.Imprime)
+                        falha(indisponivel(QStringLiteral("A impressão")));
+                    else if (!m_acoes.Imprime(a.Destino, a.Copias, &erro))
+                        falha(erro);
+                }
+                break;
+            case TAcaoTarefa::Salvar:
+            case TAcaoTarefa::SalvarEmail:
+                salvaAcao(acoes, i, estado, erro, escritos, irPara);
+                break;
+            case TAcaoTarefa::EnviarEmail:
+                enviaEmailAcao(a, noAcao, estado, erro, avisado);
+                break;
+            case TAcaoTarefa::ExportarSAC:
+                if (irPara(TTipoPaginaTarefa::Grade)) {
+                    if (!m_acoes.ExportaSAC)
+                        falha(indisponivel(QStringLiteral("A exportação para o SAC")));
+                    else if (!m_acoes.ExportaSAC(&erro))
+                        falha(erro);
+                }
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        falha(QString::fromUtf8(e.what()));
+    }
+}
+
+void TExecutorTarefas::salvaAcao(const std::vector<TTarefa> &acoes, size_t i, TEstadoAcoes &estado, QString &erro,
+                                 QStringList &escritos, const std::function<bool(TTipoPaginaTarefa)> &irPara)
+{
+    const TTarefa &a = acoes[i];
+    QStringList &anexos = estado.Anexos;
+    bool &falhouSalvarEmail = estado.FalhouSalvarEmail, &falhouAnexar = estado.FalhouAnexar,
+         &cuboSemDimensoes = estado.CuboSemDimensoes, &anexosArquivados = estado.AnexosArquivados;
+    auto falha = [&erro](const QString &m) { erro = m.isEmpty() ? QStringLiteral("Erro desconhecido.") : m; };
+    const bool cubo = a.TipoPagina == TTipoPaginaTarefa::Cubo ||
+                      a.TipoPagina == TTipoPaginaTarefa::RelatorioCubo;
+    QStringList visoes;
+    int passes = 1;
+    if (cubo) {
+        GravaLog(QStringLiteral("InicializaServer - Percorre todas as visões do cubo"));
+        visoes = m_acoes.VisoesCubo ? m_acoes.VisoesCubo() : QStringList();
+        passes = int(visoes.size());
+        if (!passes) {
+            falha(a.Acao == TAcaoTarefa::Salvar
+                      ? QStringLiteral("Não foi possível realizar a gravação do arquivo, pois não "
+                                       "existem dimensões posicionadas no Cubo.")
+                      : QStringLiteral("Não foi possível realizar o envio do e-mail, pois não existem "
+                                       "dimensões posicionadas no Cubo."));
+            cuboSemDimensoes = a.Acao == TAcaoTarefa::SalvarEmail;
+        }
+    }
+    const QString link = i + 1 < acoes.size() ? acoes[i + 1].Link : QString();
+    for (int j = 0; j < passes && erro.isEmpty(); ++j) {
+        if (a.TipoPagina == TTipoPaginaTarefa::RelatorioCubo && m_acoes.RestauraVisao &&
+            !m_acoes.RestauraVisao(j, &erro)) {
+            falha(erro);
+            break;
+        }
+        if (!irPara(a.TipoPagina))
+            break;
+        GravaLog(QStringLiteral("InicializaServer - Ação Salvar e Salvar para E-Mail"));
+        QStringList gerados;
+        if (!m_acoes.Salva) {
+            falha(indisponivel(QStringLiteral("A gravação de arquivos")));
+            break;
+        }
+        // Names taken from the analysis (its title, the view names) never
+        // lead the file out of the action's folder.
+        const QString nome = ObtemNomeArquivoVisao(a, visoes, j);
+        if (!a.Pasta.isEmpty() &&
+            !ArquivoDentroDaPasta(nome + QLatin1Char('.') + a.Extensao, a.Pasta)) {
+            falha(semArquivo(nome + QLatin1Char('.') + a.Extensao, a.Pasta));
+            break;
+        }
+        if (!m_acoes.Salva(nome, a.Extensao, &gerados, &erro)) {
+            falha(erro);
+            break;
+        }
+        escritos << (gerados.isEmpty() ? QStringList{nome + QLatin1Char('.') + a.Extensao} : gerados);
+        if (a.Acao == TAcaoTarefa::SalvarEmail) {
+            try {
+                anexosArquivados = !link.startsWith(QLatin1String("::LINK::"));
+                salveArquivosEmail(a, link, gerados, visoes, j, anexos);
+            } catch (const Erro &e) {
+                falha(QStringLiteral("Erro ao salvar arquivo: ") + e.mensagem());
+                falhouAnexar = true;
+            }
+        }
+    }
+    if (a.Acao == TAcaoTarefa::SalvarEmail)
+        falhouSalvarEmail = !erro.isEmpty();
+}
+
+void TExecutorTarefas::enviaEmailAcao(const TTarefa &a, int noAcao, TEstadoAcoes &estado, QString &erro, bool &avisado)
+{
+    QStringList &anexos = estado.Anexos;
+    bool &falhouSalvarEmail = estado.FalhouSalvarEmail, &falhouAnexar = estado.FalhouAnexar,
+         &cuboSemDimensoes = estado.CuboSemDimensoes, &anexosArquivados = estado.AnexosArquivados;
+    auto falha = [&erro](const QString &m) { erro = m.isEmpty() ? QStringLiteral("Erro desconhecido.") : m; };
+    // A mail whose file could not be made is not sent (the error mail tells),
+    // except a cube without dimensions, whose mail says so itself.
+    if (falhouSalvarEmail && !cuboSemDimensoes) {
+        falha(falhouAnexar
+                  ? QStringLiteral("O e-mail não foi enviado porque o arquivo gerado não pôde ser "
+                                   "anexado.")
+                  : QStringLiteral("O e-mail não foi enviado porque o arquivo não foi gerado."));
+        falhouSalvarEmail = falhouAnexar = false;
+        avisado = true; // by the failed save for it
+        return;
+    }
+    // Never the attachment body with nothing attached.
+    if (!cuboSemDimensoes && !a.Link.startsWith(QLatin1String("::LINK::")) && anexos.isEmpty()) {
+        falha(QStringLiteral("O e-mail não foi enviado porque nenhum arquivo foi anexado."));
+        return;
+    }
+    GravaLog(QStringLiteral("InicializaServer - Ação Enviar E-Mail"));
+    TEmailTarefa e;
+    e.Arquivo = cuboSemDimensoes ? QString() : a.Arquivo;
+    e.Destinatarios = a.Destino;
+    e.Anexos = anexos;
+    e.Link = a.Link;
+    e.Assunto = a.Assunto;
+    e.Remetente = a.Extensao;
+    // A recipient that is no address refuses the mail at once. In a claimed
+    // run the mail waits for the run's end, queued with its row.
+    QString motivo = TextoDestinatariosInvalidos(e.Destinatarios);
+    if (motivo.isEmpty() && m_execucao) {
+        m_pendentes.append({e, noAcao, a.Mensagem});
+    } else if (!motivo.isEmpty() || !m_base.EnfileiraEmail(e, &motivo)) {
+        falha(QStringLiteral("Erro ao enviar Email: ") +
+              (motivo.isEmpty() ? QStringLiteral("Erro desconhecido.") : motivo));
+        // The files filed for a mail that was not queued go.
+        if (!e.ModoLink())
+            removeAnexos(anexos);
+    }
+    anexos.clear();
+    anexosArquivados = false;
+    falhouSalvarEmail = falhouAnexar = cuboSemDimensoes = false;
 }
 
 bool TExecutorTarefas::falhaTarefa(const TDadosAgenda &Tarefa, int No, const QString &Texto)

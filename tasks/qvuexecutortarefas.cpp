@@ -64,6 +64,29 @@ int TExecutorTarefas::ExecutaPassagem()
     return executadas;
 }
 
+namespace {
+// The start record of a claimed task's run that begins at Inicio.
+TExecucaoTarefa execucaoDaTarefa(const TDadosAgenda &tarefa, const std::optional<TProximaExecucao> &seguinte,
+                                 const QDateTime &inicio)
+{
+    TExecucaoTarefa execucao;
+    execucao.Inicio = QDateTime(inicio.date(), QTime(inicio.time().hour(), inicio.time().minute(), inicio.time().second()));
+    execucao.Nome = QFileInfo(CaminhoFormatoTarefa(tarefa.PastaFormatos, tarefa.NomCon)).fileName();
+    if (execucao.Nome.isEmpty())
+        execucao.Nome = TituloPadraoTarefa(tarefa.NomCon);
+    execucao.Titulo = tarefa.Titulo;
+    execucao.CodFil = tarefa.CodFil;
+    execucao.Sequen = tarefa.Sequen;
+    execucao.Processo = QCoreApplication::applicationPid();
+    static const QString instancia = IdentidadeProcesso(execucao.Processo);
+    execucao.Instancia = instancia;
+    execucao.Devida = tarefa.DataHora;
+    execucao.Proxima = seguinte->Momento;
+    execucao.Suspensa = seguinte->Suspende;
+    return execucao;
+}
+} // namespace
+
 bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoTarefa &agora, QSet<QString> &deLado)
 {
     deLado.insert(chave(tarefa));
@@ -94,39 +117,14 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         } catch (const Erro &e) {
             GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
         }
-        ++m_falhas;
-        const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
-        const QString texto = erro + QStringLiteral(" A tarefa foi suspensa.");
-        m_mensagens.clear();
-        m_textoTarefa = tarefa.Titulo;
-        mensagem(no, texto, ImagemFalha);
-        TLogConsulta log;
-        log.Nome = TituloPadraoTarefa(tarefa.NomCon);
-        gravaLog(log, no);
-        m_textoTarefa.clear();
-        emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, texto);
-        if (ExecucaoComFalha)
-            ExecucaoComFalha(tarefa.Titulo, texto, false);
+        informaSuspensa(tarefa, erro);
         return false;
     }
 
     // The claim and the start record come first: of two servers one runs the task, and a
     // run that never ends leaves its start record behind.
-    TExecucaoTarefa execucao;
     const QDateTime inicio = ombrix::agora();
-    execucao.Inicio = QDateTime(inicio.date(), QTime(inicio.time().hour(), inicio.time().minute(), inicio.time().second()));
-    execucao.Nome = QFileInfo(CaminhoFormatoTarefa(tarefa.PastaFormatos, tarefa.NomCon)).fileName();
-    if (execucao.Nome.isEmpty())
-        execucao.Nome = TituloPadraoTarefa(tarefa.NomCon);
-    execucao.Titulo = tarefa.Titulo;
-    execucao.CodFil = tarefa.CodFil;
-    execucao.Sequen = tarefa.Sequen;
-    execucao.Processo = QCoreApplication::applicationPid();
-    static const QString instancia = IdentidadeProcesso(execucao.Processo);
-    execucao.Instancia = instancia;
-    execucao.Devida = tarefa.DataHora;
-    execucao.Proxima = seguinte->Momento;
-    execucao.Suspensa = seguinte->Suspende;
+    const TExecucaoTarefa execucao = execucaoDaTarefa(tarefa, seguinte, inicio);
     bool reservada = false;
     try {
         reservada = m_base.ReservaTarefa(tarefa, *seguinte, execucao);
@@ -135,26 +133,7 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         // trigger or a constraint that refuses it, the program asked to end): nothing of
         // the run was written, and the task, still due, runs at a later pass or the next
         // start. It did not run now: a failure, named with the task.
-        ++m_falhas;
-        const Erro erro(QStringLiteral("Não foi possível reservar a tarefa ") + tarefa.Titulo +
-                            QStringLiteral(" para a execução: ") + e.mensagem(),
-                        e.tipo());
-        if (fechando()) {
-            GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
-            return false;
-        }
-        // A database that went away (and does not come back at once) fails the pass: every
-        // claim would fail alike (its caller logs it). A refused or held claim is this
-        // task's own fault: it is left aside and the pass goes on with the other due tasks;
-        // whoever hears FalhaReserva logs it (once while the same fault lasts), else the log
-        // gets it here.
-        QString causa;
-        if (!conexaoPronta(&causa))
-            throw Erro(erro.mensagem() + QLatin1Char(' ') + causa, TipoErro::Banco);
-        if (FalhaReserva)
-            FalhaReserva(chave(tarefa), erro.mensagem());
-        else
-            GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
+        reservaFalhou(tarefa, e);
         return false;
     }
     if (!reservada) {
@@ -217,6 +196,53 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         if (m_concluida)
             Pendentes->PerdasSeguidas.remove(chave(tarefa));
     }
+    informaFimExecucao(execucao, tarefa, no, certo);
+    return true;
+}
+
+void TExecutorTarefas::reservaFalhou(const TDadosAgenda &tarefa, const Erro &e)
+{
+    ++m_falhas;
+    const Erro erro(QStringLiteral("Não foi possível reservar a tarefa ") + tarefa.Titulo +
+                        QStringLiteral(" para a execução: ") + e.mensagem(),
+                    e.tipo());
+    if (fechando()) {
+        GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
+        return;
+    }
+    // A database that went away (and does not come back at once) fails the pass: every
+    // claim would fail alike (its caller logs it). A refused or held claim is this
+    // task's own fault: it is left aside and the pass goes on with the other due tasks;
+    // whoever hears FalhaReserva logs it (once while the same fault lasts), else the log
+    // gets it here.
+    QString causa;
+    if (!conexaoPronta(&causa))
+        throw Erro(erro.mensagem() + QLatin1Char(' ') + causa, TipoErro::Banco);
+    if (FalhaReserva)
+        FalhaReserva(chave(tarefa), erro.mensagem());
+    else
+        GravaLog(QStringLiteral("TimerServerTimer - ") + erro.mensagem(), true, true);
+}
+
+void TExecutorTarefas::informaSuspensa(const TDadosAgenda &tarefa, const QString &erro)
+{
+    ++m_falhas;
+    const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
+    const QString texto = erro + QStringLiteral(" A tarefa foi suspensa.");
+    m_mensagens.clear();
+    m_textoTarefa = tarefa.Titulo;
+    mensagem(no, texto, ImagemFalha);
+    TLogConsulta log;
+    log.Nome = TituloPadraoTarefa(tarefa.NomCon);
+    gravaLog(log, no);
+    m_textoTarefa.clear();
+    emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, texto);
+    if (ExecucaoComFalha)
+        ExecucaoComFalha(tarefa.Titulo, texto, false);
+}
+
+void TExecutorTarefas::informaFimExecucao(const TExecucaoTarefa &execucao, const TDadosAgenda &tarefa, int no, bool certo)
+{
     // A closing program ends the run where it stands, and a run whose end the database cut
     // short (its mails not queued: a locked queue past the limit; its connection lost) did
     // not end either: the run is told as interrupted now and gives its claim back (the task
@@ -245,5 +271,4 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         ExecucaoComFalha(tarefa.Titulo, m_primeiraFalha.isEmpty() ? QStringLiteral("Erro desconhecido.") : m_primeiraFalha,
                          false);
     }
-    return true;
 }

@@ -31,6 +31,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Why a run that this program began never ended, kept until the run is told (the database
 // may be away meanwhile): the text of the run log, and whether the task's error address
@@ -151,7 +152,33 @@ public:
 private:
     bool fechando() const { return Fechando && Fechando(); }
     bool executaTarefa(const TDadosAgenda &Tarefa, const TMomentoTarefa &Agora, QSet<QString> &DeLado);
+    // The steps of a task's turn in the pass: a task whose settings give no next run told as
+    // suspended; a claim that failed (raises ombrix::Erro when the database is away); and the
+    // run's end told as interrupted, or its failure, when it did not end as it should.
+    void informaSuspensa(const TDadosAgenda &Tarefa, const QString &Erro);
+    void reservaFalhou(const TDadosAgenda &Tarefa, const ombrix::Erro &Causa);
+    void informaFimExecucao(const TExecucaoTarefa &Execucao, const TDadosAgenda &Tarefa, int No, bool Certo);
     int mensagem(int No, const QString &Texto, int Imagem);
+    // Why the task's analysis (formato) cannot run: not found, or unreadable; empty when it can.
+    QString formatoInvalido(const TDadosAgenda &Tarefa, const QString &Formato) const;
+    // What the actions of a run pass on from one to the next: the analysis open, and the
+    // files for the next e-mail.
+    struct TEstadoAcoes {
+        QString Aberto;
+        QStringList Anexos;
+        // The file for the e-mail was not made, or was made but could not be filed or copied.
+        bool FalhouSalvarEmail = false, FalhouAnexar = false, CuboSemDimensoes = false;
+        // The attachments in hand were filed in the public folder (not copies under a link).
+        bool AnexosArquivados = false;
+    };
+    // Action I of a run (its node NoAcao): its failure in Erro, the files it wrote in
+    // Escritos; Avisado when the error address already heard of its failure. The saves (one
+    // per cube view) and the send are steps of their own.
+    void executaAcao(const TDadosAgenda &Tarefa, const std::vector<TTarefa> &Acoes, size_t I, int NoAcao,
+                     TEstadoAcoes &Estado, QString &Erro, QStringList &Escritos, bool &Avisado);
+    void salvaAcao(const std::vector<TTarefa> &Acoes, size_t I, TEstadoAcoes &Estado, QString &Erro,
+                   QStringList &Escritos, const std::function<bool(TTipoPaginaTarefa)> &IrPara);
+    void enviaEmailAcao(const TTarefa &Acao, int NoAcao, TEstadoAcoes &Estado, QString &Erro, bool &Avisado);
     // The task ends before any action (its analysis missing or unreadable, no output): the
     // failure in the tree and to the error address.
     bool falhaTarefa(const TDadosAgenda &Tarefa, int No, const QString &Texto);
@@ -162,6 +189,14 @@ private:
     // a live connection; false when something of it failed (said under No) or it could not
     // be written (the run is then interrupted).
     bool concluiExecucao(TLogConsulta Log, int No);
+    // The steps of an end that the database refused in part. The queue refused the run's
+    // mails (Causa): each send told failed under No, they go; answers the subject and the
+    // causes of the error mail that goes on its own. The run-log row refused: told under
+    // No, and to the error address (by ErroAParte when it goes on its own). The end not
+    // written at all: told under No, kept in Pendentes to be told interrupted.
+    std::pair<QString, QString> emailsRecusados(const ombrix::Erro &Causa, int No);
+    void registroRecusado(const ombrix::Erro &Causa, int No, std::optional<std::pair<QString, QString>> &ErroAParte);
+    void fimNaoGravado(const ombrix::Erro &Causa, int No);
     // Removes filed attachments whose mail was not queued (failures go to the log).
     void removeAnexos(const QStringList &Anexos);
     // A run that ended before its end: told in the tree (under No, or a node of its own),
